@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Engine;
+class FieldReader;
+
+// A behaviour attached to a GameObject. Lifecycle, in order:
+//   Awake       once, when created on an active object (or when the object first
+//               becomes active); all objects of a freshly built tree wake before any
+//               of them is enabled
+//   OnEnable    each time it becomes enabled and active in the hierarchy
+//   Start       once, before its first FixedUpdate/Update
+//   FixedUpdate every fixed step; Update and LateUpdate every frame
+//   OnDisable   each time it stops being enabled and active
+//   OnDestroy   once, when freed at the end of the frame Destroy was called in
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* GetGameObject() const { return _gameObject; }
+    Transform& GetTransform() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    // Order among Start calls of one batch (lower first).
+    virtual int ExecutionOrder() const { return 0; }
+
+    // Fields from a prefab or scene file. Child references resolve against the tree being
+    // built; asset references through Resources.
+    virtual void ReadFields(FieldReader&) {}
+
+    // Timed calls by name. They end when this component is destroyed or the call is
+    // cancelled; deactivation does not stop them.
+    void Invoke(const std::string& name, float delay, std::function<void()> fn);
+    void InvokeRepeating(const std::string& name, float delay, float rate,
+                         std::function<void()> fn);
+    void CancelInvoke(const std::string& name);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& name) const;
+
+    // Routines end when this object is deactivated or destroyed.
+    void StartRoutine(Routine routine);
+    void StopAllRoutines();
+
+    // Messages sent to this object by name (SendMessage) reach the handler of that method.
+    using MessageHandler = std::function<void(const std::string&)>;
+    void RegisterMessage(const std::string& method, MessageHandler handler);
+    const MessageHandler* FindMessageHandler(const std::string& method) const;
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate(float /*dt*/) {}
+    virtual void Update(float /*dt*/) {}
+    virtual void LateUpdate(float /*dt*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _awake = false;
+    bool _started = false;
+    bool _startQueued = false;
+    bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
+    std::map<std::string, MessageHandler> _messages;
+};
+
+}  // namespace engine
