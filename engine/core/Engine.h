@@ -14,6 +14,8 @@
 namespace engine {
 
 class Component;
+class GameObject;
+class Scene;
 
 // The points in a frame where engine modules plug in, in frame order.
 enum class FramePhase {
@@ -79,6 +81,12 @@ public:
     void EndAwakeBatch();
     bool InAwakeBatch() const { return _awakeBatchDepth > 0; }
     void QueueAwake(Component* component);
+
+    // Runs OnDisable and OnDestroy over a tree that is about to be freed.
+    void TearDown(GameObject& root);
+    void TearDownScene(Scene& scene);
+    // Wakes and enables every active object of a scene whose load has just completed.
+    void WakeScene(Scene& scene);
 
 private:
     void DeliverMessages();

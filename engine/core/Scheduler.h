@@ -22,13 +22,11 @@ public:
     void CancelAll(const Component* owner);
     bool IsInvoking(const Component* owner, const std::string& name) const;
 
-    void StartRoutine(Component* owner, Routine routine, double now);
+    void StartRoutine(Component* owner, Routine routine, double now, long long frame);
     void StopRoutines(const Component* owner);
-    // Ends routines whose objects are inactive or gone.
-    void StopRoutinesOfInactive();
-
-    // Runs every timed call and routine due at `now`.
-    void Run(double now);
+    // Runs every timed call due at `now`, then every routine whose wait is over. A
+    // routine never resumes in the frame it suspended in.
+    void Run(double now, long long frame);
     std::size_t PendingCalls() const { return _calls.size(); }
     std::size_t RunningRoutines() const { return _routines.size(); }
     void Clear();
@@ -50,15 +48,17 @@ private:
         const Component* ownerKey;
         Routine::Handle handle;
         double due;
-        bool everyFrame;
+        long long suspendedFrame;
         bool stopped = false;
     };
-    bool Resume(RunningRoutine& r, double now);
-    void DestroyRoutine(RunningRoutine& r);
+    // Resumes one routine; false when it has finished (or failed) and must go.
+    bool Resume(Routine::Handle h, double now, long long frame, double& due);
+    void Sweep();
 
     std::vector<Call> _calls;
     std::vector<RunningRoutine> _routines;
     unsigned long long _seq = 0;
+    std::vector<Routine::Handle> _executing;
 };
 
 }  // namespace engine

@@ -1,0 +1,307 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+Engine* s_current = nullptr;
+
+void CollectAll(GameObject& go, std::vector<Component*>& out) {
+    for (auto& c : go.Components()) out.push_back(c.get());
+    for (auto& child : go.Children()) CollectAll(*child, out);
+}
+
+void CollectActive(GameObject& go, std::vector<Handle<Component>>& out) {
+    if (!go.ActiveSelf()) return;
+    for (auto& c : go.Components()) out.emplace_back(c.get());
+    for (auto& child : go.Children()) CollectActive(*child, out);
+}
+
+}  // namespace
+
+Engine::Engine() : _previous(s_current) { s_current = this; }
+
+Engine::~Engine() {
+    Engine* outer = s_current;
+    s_current = this;
+    _scenes.UnloadAll();
+    _scheduler.Clear();
+    _pendingDestroy.clear();
+    s_current = outer == this ? _previous : outer;
+}
+
+Engine& Engine::Current() {
+    if (!s_current) throw std::logic_error("Engine::Current(): no engine exists");
+    return *s_current;
+}
+
+Engine* Engine::TryCurrent() { return s_current; }
+
+int Engine::AddHook(FramePhase phase, Hook hook) {
+    int id = _nextHookId++;
+    _hooks.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void Engine::RemoveHook(int id) {
+    std::erase_if(_hooks, [&](const HookEntry& h) { return h.id == id; });
+}
+
+void Engine::RunHooks(FramePhase phase, float dt) {
+    // Hooks may add or remove hooks; run those present now.
+    std::vector<int> ids;
+    for (auto& h : _hooks)
+        if (h.phase == phase) ids.push_back(h.id);
+    for (int id : ids) {
+        auto it = std::find_if(_hooks.begin(), _hooks.end(), [&](auto& h) { return h.id == id; });
+        if (it == _hooks.end()) continue;
+        Hook hook = it->hook;
+        hook(dt);
+    }
+}
+
+void Engine::SendMessage(std::string objectName, std::string method, std::string arg) {
+    _messages.push_back({std::move(objectName), std::move(method), std::move(arg)});
+}
+
+void Engine::DeliverMessages() {
+    std::size_t count = _messages.size();
+    for (std::size_t i = 0; i < count && !_messages.empty(); ++i) {
+        Message m = std::move(_messages.front());
+        _messages.pop_front();
+        GameObject* target = GameObject::Find(m.object);
+        if (!target) {
+            Log::Warning("SendMessage: no active object named '" + m.object + "' for '" + m.method + "'");
+            continue;
+        }
+        bool handled = false;
+        std::vector<Handle<Component>> comps;
+        for (auto& c : target->Components()) comps.emplace_back(c.get());
+        for (auto& h : comps) {
+            if (!h || !h->IsActiveAndEnabled()) continue;
+            if (auto* handler = h->FindMessageHandler(m.method)) {
+                Component::MessageHandler fn = *handler;
+                fn(m.arg);
+                handled = true;
+            }
+        }
+        if (!handled)
+            Log::Warning("SendMessage: '" + m.object + "' has no method '" + m.method + "'");
+    }
+}
+
+void Engine::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
+    std::vector<Handle<Component>> all;
+    for (Scene* scene : _scenes.LoadedScenes())
+        for (auto& root : scene->Roots()) CollectActive(*root, all);
+    for (auto& h : all) {
+        Component* c = h.Get();
+        if (c && c->_started && c->IsActiveAndEnabled()) fn(*c);
+    }
+}
+
+void Engine::QueueStart(Component* component) {
+    if (component->_startQueued || component->_started) return;
+    component->_startQueued = true;
+    _pendingStart.emplace_back(component);
+}
+
+void Engine::RunPendingStarts() {
+    while (!_pendingStart.empty()) {
+        std::vector<Handle<Component>> batch;
+        batch.swap(_pendingStart);
+        std::stable_sort(batch.begin(), batch.end(), [](auto& a, auto& b) {
+            int oa = a ? a->ExecutionOrder() : 0;
+            int ob = b ? b->ExecutionOrder() : 0;
+            return oa < ob;
+        });
+        for (auto& h : batch) {
+            Component* c = h.Get();
+            if (!c) continue;
+            c->_startQueued = false;
+            if (c->_started || !c->IsActiveAndEnabled()) continue;
+            c->_started = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::QueueAwake(Component* component) { _pendingAwake.emplace_back(component); }
+
+void Engine::EndAwakeBatch() {
+    if (_awakeBatchDepth <= 0) return;
+    if (--_awakeBatchDepth > 0) return;
+    std::vector<Handle<Component>> batch;
+    batch.swap(_pendingAwake);
+    for (auto& h : batch) {
+        Component* c = h.Get();
+        if (c && !c->_awake && !c->IsDestroying() && c->GetGameObject()->ActiveInHierarchy()) {
+            c->_awake = true;
+            c->Awake();
+        }
+    }
+    for (auto& h : batch) {
+        Component* c = h.Get();
+        if (c && c->_awake && c->_enabled && !c->_enabledCalled && !c->IsDestroying() &&
+            c->GetGameObject()->ActiveInHierarchy()) {
+            c->_enabledCalled = true;
+            c->OnEnable();
+            QueueStart(c);
+        }
+    }
+}
+
+void Engine::WakeScene(Scene& scene) {
+    std::vector<Handle<Component>> all;
+    for (auto& root : scene.Roots()) CollectActive(*root, all);
+    for (auto& h : all) {
+        Component* c = h.Get();
+        if (c && !c->_awake && !c->IsDestroying() && c->GetGameObject()->ActiveInHierarchy()) {
+            c->_awake = true;
+            c->Awake();
+        }
+    }
+    for (auto& h : all) {
+        Component* c = h.Get();
+        if (c && c->_awake && c->_enabled && !c->_enabledCalled && !c->IsDestroying() &&
+            c->GetGameObject()->ActiveInHierarchy()) {
+            c->_enabledCalled = true;
+            c->OnEnable();
+            QueueStart(c);
+        }
+    }
+}
+
+void Engine::QueueDestroy(Object* object) {
+    object->MarkDestroying();
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        std::vector<Component*> comps;
+        CollectAll(*go, comps);
+        for (auto* c : comps) c->MarkDestroying();
+        std::function<void(GameObject&)> mark = [&](GameObject& g) {
+            g.MarkDestroying();
+            for (auto& child : g.Children()) mark(*child);
+        };
+        mark(*go);
+    }
+    _pendingDestroy.emplace_back(object);
+}
+
+void Engine::TearDown(GameObject& root) {
+    std::vector<Component*> comps;
+    CollectAll(root, comps);
+    std::vector<Handle<Component>> handles(comps.begin(), comps.end());
+    for (auto& h : handles) {
+        if (!h) continue;
+        _scheduler.StopRoutines(h.Get());
+        if (h->_enabledCalled) {
+            h->_enabledCalled = false;
+            h->OnDisable();
+        }
+    }
+    for (auto& h : handles) {
+        if (!h) continue;
+        h->MarkDestroying();
+        if (h->_awake) {
+            h->_awake = false;
+            h->OnDestroy();
+        }
+        if (h) _scheduler.CancelAll(h.Get());
+    }
+}
+
+void Engine::TearDownScene(Scene& scene) {
+    for (auto& root : scene.Roots()) TearDown(*root);
+}
+
+void Engine::DestroyNow(Object* object) {
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        TearDown(*go);
+        auto owned = go->DetachFromOwner();
+        owned.reset();
+        return;
+    }
+    auto* c = dynamic_cast<Component*>(object);
+    if (!c) return;
+    if (dynamic_cast<Transform*>(c)) {
+        Log::Error("GameObject::Destroy(): a Transform cannot be destroyed on its own");
+        return;
+    }
+    Handle<Component> h(c);
+    _scheduler.StopRoutines(c);
+    if (c->_enabledCalled) {
+        c->_enabledCalled = false;
+        c->OnDisable();
+    }
+    if (h && h->_awake) {
+        h->_awake = false;
+        h->OnDestroy();
+    }
+    if (!h) return;
+    _scheduler.CancelAll(c);
+    GameObject* go = c->GetGameObject();
+    auto& list = go->_components;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Engine::FlushDestroyed() {
+    while (!_pendingDestroy.empty()) {
+        std::vector<Handle<Object>> batch;
+        batch.swap(_pendingDestroy);
+        for (auto& h : batch)
+            if (Object* o = h.Get()) DestroyNow(o);
+    }
+}
+
+void Engine::Frame(float dt) {
+    if (dt < 0.0f || !std::isfinite(dt)) dt = 0.0f;
+    _time.deltaTime = dt;
+    _time.time += dt;
+    ++_time.frameCount;
+
+    RunHooks(FramePhase::Input, dt);
+    DeliverMessages();
+
+    _time.fixedAccumulator += dt;
+    const double fixed = _time.fixedDeltaTime;
+    while (fixed > 0.0 && _time.fixedAccumulator + 1e-9 >= fixed) {
+        _time.fixedAccumulator -= fixed;
+        ++_time.fixedStepCount;
+        RunPendingStarts();
+        RunHooks(FramePhase::FixedStep, _time.fixedDeltaTime);
+        ForEachActiveComponent([&](Component& c) { c.FixedUpdate(_time.fixedDeltaTime); });
+    }
+    if (_time.fixedAccumulator < 0.0) _time.fixedAccumulator = 0.0;
+
+    RunPendingStarts();
+    ForEachActiveComponent([&](Component& c) { c.Update(dt); });
+    _scheduler.Run(_time.time, _time.frameCount);
+    RunHooks(FramePhase::PostUpdate, dt);
+    ForEachActiveComponent([&](Component& c) { c.LateUpdate(dt); });
+    RunHooks(FramePhase::PreRender, dt);
+
+    _scenes.AdvanceLoads();
+    FlushDestroyed();
+
+    RunHooks(FramePhase::Render, dt);
+    _input.EndFrame();
+}
+
+void Engine::RunFor(double seconds, float dt) {
+    if (dt <= 0.0f) return;
+    long long frames = std::llround(seconds / dt);
+    for (long long i = 0; i < frames && !_quit; ++i) Frame(dt);
+}
+
+}  // namespace engine
