@@ -1,0 +1,34 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// Perspective camera on a scene object; it looks along the object's forward (+Z).
+// The renderer draws from the first enabled camera in the loaded scenes.
+class Camera : public Component {
+  public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.05f;
+    float farClip = 500.0f;
+    glm::vec4 clearColor{0.38f, 0.55f, 0.75f, 1.0f};
+
+    // World (left-handed) to OpenGL eye space (right-handed: Z flipped).
+    glm::mat4 ViewMatrix() const;
+    glm::mat4 ProjectionMatrix(float aspect) const;
+    // World point to screen pixels (origin bottom-left) and depth in front of the camera
+    // (z, world units; negative behind).
+    glm::vec3 WorldToScreenPoint(glm::vec3 world, glm::vec2 screenSize) const;
+
+    // First enabled camera of the loaded scenes, or nullptr.
+    static Camera* Main();
+
+    void ReadFields(FieldReader& reader) override;
+};
+
+}  // namespace engine

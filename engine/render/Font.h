@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+enum class FontWeight { Regular, Bold };
+
+// The game's two faces (Noto Sans CJK SC regular and bold) opened through SDL2_ttf at the
+// pixel sizes asked for. Works without a window. When a font file is missing, Init logs
+// one error naming the file and the package (fonts-noto-cjk) and text measures as empty.
+class Fonts {
+  public:
+    static constexpr const char* DefaultRegular =
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    static constexpr const char* DefaultBold =
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+    // Face index of Simplified Chinese inside the .ttc collections.
+    static constexpr int SimplifiedChineseFace = 2;
+
+    // Opens TTF and checks both files; true when both exist. Safe to call again (the
+    // check and the error happen once per set of paths).
+    static bool Init(const std::filesystem::path& regular = DefaultRegular,
+                     const std::filesystem::path& bold = DefaultBold);
+    static bool Available();
+    // Nullptr when the fonts are unavailable. Owned by the cache; valid until Shutdown.
+    static TTF_Font* Get(FontWeight weight, int pixelSize);
+    // Closes every open font (end of run, tests).
+    static void Shutdown();
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
+
+namespace engine {
+
+class Engine;
+class Camera;
+class ShaderLibrary;
+class UiPainter;
+
+// Forward renderer. Needs a current OpenGL 3.3 core context (the platform's window, or a
+// hidden window in tests) for its whole life. Each frame: the 3D scene from the first
+// enabled camera (one sun plus ambient), the particles, then the UI draw list (screen
+// pixels, origin bottom-left) filled by the UI sources, then the overlays.
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False (with a log line) when there is no usable GL 3.3 context or a shader failed.
+    bool Ok() const { return _ok; }
+
+    // Registers RenderFrame as the engine's Render hook (removed again on destruction).
+    void Install(Engine& engine);
+
+    // The drawable size in pixels; also the UI's screen size.
+    void SetViewport(int width, int height);
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+    // The UI fills the list through sources, called in order every frame.
+    using UiSource = std::function<void(UiDrawList&)>;
+    int AddUiSource(UiSource source);
+    void RemoveUiSource(int id);
+    using Overlay = std::function<void(Renderer&)>;
+    int AddOverlay(Overlay overlay);
+    void RemoveOverlay(int id);
+
+    void RenderFrame();
+    void RenderScene();                   // 3D only
+    void RenderUi(const UiDrawList& ui);  // on top of what is there
+
+    // The back buffer as an RGBA texture (y = 0 bottom row).
+    Texture ReadPixels() const;
+    // PNG, top row first; false with a log line on failure.
+    bool SaveScreenshot(const std::filesystem::path& file) const;
+
+    // Draw calls of the last frame (benchmarks).
+    long long DrawCalls() const { return _drawCalls; }
+
+  private:
+    bool _ok = false;
+    int _width = 1280;
+    int _height = 720;
+    Engine* _engine = nullptr;
+    int _hook = 0;
+    int _nextId = 1;
+    std::vector<std::pair<int, UiSource>> _uiSources;
+    std::vector<std::pair<int, Overlay>> _overlays;
+    UiDrawList _ui;
+    std::unique_ptr<ShaderLibrary> _shaders;
+    std::unique_ptr<UiPainter> _painter;
+    unsigned _particleVao = 0, _particleVbo = 0;
+    long long _drawCalls = 0;
+};
+
+// Registers the loaders for Texture and Sprite (".png"), Material (".material.json") and
+// MeshData (".mesh", when the mesh file reader is built in).
+void RegisterRenderLoaders();
+
+}  // namespace engine

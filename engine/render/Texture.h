@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+// A rectangle of texels, x/y from the bottom-left; empty when w or h is 0.
+struct TexelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+    // Smallest rectangle holding both (an empty side is ignored).
+    TexelRect Union(const TexelRect& o) const;
+    bool operator==(const TexelRect&) const = default;
+};
+
+enum class TextureFilter { Nearest, Linear };
+enum class TextureWrap { Clamp, Repeat };
+
+// RGBA8 pixels kept on the CPU, pixel (x, y) with y = 0 on the bottom row (v = 0).
+// Writes grow a changed rectangle; Upload() sends only that rectangle to the GPU when a
+// GL context is current (the first upload sends everything) and resets it. Without GL
+// (tests, headless runs) Upload only does the bookkeeping, so painting code runs the same.
+class Texture {
+  public:
+    using Rgba8 = std::array<std::uint8_t, 4>;
+
+    Texture(int width, int height, Rgba8 fill = {0, 0, 0, 0});
+    ~Texture();
+    Texture(const Texture& other);  // copies pixels; the copy has its own GPU texture
+    Texture& operator=(const Texture& other);
+
+    // PNG (or anything SDL_image reads); rows flipped so the file's bottom row is y = 0.
+    // Nullptr, with a log line, when the file is missing or unreadable.
+    static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file);
+    // Writes the pixels as PNG, top row first; false with a log line on failure.
+    bool SavePng(const std::filesystem::path& file) const;
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+    // Out-of-range reads give transparent black; out-of-range writes are ignored.
+    glm::vec4 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, glm::vec4 rgba);  // components clamped to 0..1, rounded
+    Rgba8 GetPixel8(int x, int y) const;
+    void SetPixel8(int x, int y, Rgba8 rgba);
+
+    // Whole-texture block copies, width * height RGBA8 texels, bottom row first.
+    const std::vector<std::uint8_t>& GetPixels() const { return _pixels; }
+    // False (and nothing changes) when the size does not match.
+    bool SetPixels(const std::vector<std::uint8_t>& rgba);
+    // Copies every texel of a texture of the same size; false otherwise.
+    bool CopyPixelsFrom(const Texture& other);
+    void Fill(Rgba8 rgba);
+    std::uint8_t* Data() { return _pixels.data(); }  // raw access: call MarkChanged after
+    void MarkChanged(TexelRect rect);
+
+    TextureFilter Filter() const { return _filter; }
+    TextureWrap Wrap() const { return _wrap; }
+    void SetFilter(TextureFilter f);
+    void SetWrap(TextureWrap w);
+
+    // Changed rectangle since the last upload (the whole texture before the first).
+    TexelRect Dirty() const { return _dirty; }
+    bool NeverUploaded() const { return !_uploadedOnce; }
+    // Sends the changed rectangle (glTexSubImage2D) when GL is current; always resets it.
+    void Upload();
+
+    // Counters for tests and benchmarks.
+    long long UploadCount() const { return _uploads; }
+    long long TexelsSent() const { return _texelsSent; }
+    const TexelRect& LastUpload() const { return _lastUpload; }
+
+    // GL name, creating and uploading as needed; 0 without a GL context.
+    unsigned GlHandle();
+    // Drop the GL object (the context is going away); the next upload sends everything.
+    void ReleaseGl();
+
+    // The GL side is reachable through a process-wide switch set by the Renderer once a
+    // context exists; headless code never touches GL.
+    static void SetGlAvailable(bool available);
+    static bool GlAvailable();
+
+  private:
+    void Touch(int x, int y);
+
+    int _width;
+    int _height;
+    std::vector<std::uint8_t> _pixels;
+    TexelRect _dirty;
+    TexelRect _lastUpload;
+    bool _uploadedOnce = false;
+    long long _uploads = 0;
+    long long _texelsSent = 0;
+    TextureFilter _filter = TextureFilter::Linear;
+    TextureWrap _wrap = TextureWrap::Clamp;
+    bool _samplerChanged = true;
+    unsigned _gl = 0;
+    unsigned _glGeneration = 0;  // context the GL name belongs to
+};
+
+}  // namespace engine
