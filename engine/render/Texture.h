@@ -56,6 +56,9 @@ class Texture {
     bool SetPixels(const std::vector<std::uint8_t>& rgba);
     // Copies every texel of a texture of the same size; false otherwise.
     bool CopyPixelsFrom(const Texture& other);
+    // Copies the rectangle `from` of `src` (may be this texture) to (toX, toY), clipped to
+    // both textures; false when nothing is left after clipping.
+    bool CopyRect(const Texture& src, TexelRect from, int toX, int toY);
     void Fill(Rgba8 rgba);
     std::uint8_t* Data() { return _pixels.data(); }  // raw access: call MarkChanged after
     void MarkChanged(TexelRect rect);
@@ -70,6 +73,7 @@ class Texture {
     bool NeverUploaded() const { return !_uploadedOnce; }
     // Sends the changed rectangle (glTexSubImage2D) when GL is current; always resets it.
     void Upload();
+    void Apply() { Upload(); }  // the name painting code uses
 
     // Counters for tests and benchmarks.
     long long UploadCount() const { return _uploads; }
@@ -88,6 +92,7 @@ class Texture {
 
   private:
     void Touch(int x, int y);
+    void ApplySampler();
 
     int _width;
     int _height;
