@@ -23,10 +23,12 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }
 
 // Depth first, parents before children.
+// The components of `go` and of its descendants; with activeOnly, children that are
+// inactive themselves are skipped (their state does not change with the parent's).
 void CollectComponents(GameObject& go, std::vector<Component*>& out, bool activeOnly) {
-    if (activeOnly && !go.ActiveSelf()) return;
     for (auto& c : go.Components()) out.push_back(c.get());
-    for (auto& child : go.Children()) CollectComponents(*child, out, activeOnly);
+    for (auto& child : go.Children())
+        if (!activeOnly || child->ActiveSelf()) CollectComponents(*child, out, activeOnly);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-constexpr double Epsilon = 1e-9;
+// Frame times are floats summed into a double clock; a call due within this much of
+// "now" is due, so a 0.1 s delay fires on the fifth 0.02 s frame, not the sixth.
+constexpr double Epsilon = 1e-5;
 }
 
 Scheduler::~Scheduler() { Clear(); }
