@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+// Component types by the names prefab and scene files use ("Image", "MeshRenderer").
+// Each module registers its types from a plain function called at start-up (for example
+// RegisterRenderComponents()); self-registering statics would be dropped by the linker
+// from a static library nothing else references.
+class ComponentRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+
+    template <class T>
+    static void Register(std::string typeName) {
+        static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
+        static_assert(std::is_default_constructible_v<T>,
+                      "register a factory for types without a default constructor");
+        RegisterFactory(std::move(typeName), typeid(T),
+                        [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+    }
+    // Registering a name again replaces it (with a warning when the type differs).
+    static void RegisterFactory(std::string typeName, std::type_index type, Factory make);
+
+    static bool Has(std::string_view typeName);
+    // A new component of that type on `object`, as AddComponent would add it: a Transform
+    // type (the UI's RectTransform) replaces the object's transform. Nullptr, with a log
+    // line, for an unknown name.
+    static Component* Create(std::string_view typeName, GameObject& object);
+    // The name `component`'s exact type is registered under, or empty.
+    static std::string NameOf(const Component& component);
+    // Every registered name, sorted.
+    static std::vector<std::string> Names();
+    // Forgets every registration (tests).
+    static void Reset();
+};
+
+}  // namespace engine
