@@ -9,6 +9,13 @@
 
 namespace engine {
 
+// A ray from the camera through a screen point, in world space (direction normalised).
+struct ScreenRay {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+    glm::vec3 At(float distance) const { return origin + direction * distance; }
+};
+
 // Perspective camera on a scene object; it looks along the object's forward (+Z).
 // The renderer draws from the first enabled camera in the loaded scenes.
 class Camera : public Component {
@@ -24,6 +31,10 @@ class Camera : public Component {
     // World point to screen pixels (origin bottom-left) and depth in front of the camera
     // (z, world units; negative behind).
     glm::vec3 WorldToScreenPoint(glm::vec3 world, glm::vec2 screenSize) const;
+    // Screen pixels (origin bottom-left) and a depth in front of the camera to world.
+    glm::vec3 ScreenToWorldPoint(glm::vec3 screen, glm::vec2 screenSize) const;
+    // From the near plane through the screen point.
+    ScreenRay ScreenPointToRay(glm::vec2 screen, glm::vec2 screenSize) const;
 
     // First enabled camera of the loaded scenes, or nullptr.
     static Camera* Main();

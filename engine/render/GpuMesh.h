@@ -16,6 +16,8 @@ class GpuMesh {
     GpuMesh& operator=(const GpuMesh&) = delete;
 
     void Draw() const;
+    // False once the GL context it was made in has gone; make a new one then.
+    bool Current() const;
     std::size_t IndexCount() const { return _count; }
 
     // Shared per MeshData (by address, while the MeshData lives), so each mesh uploads

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <random>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,7 +13,8 @@
 namespace engine {
 
 // A particle effect on its object. Simulation is a component Update on the virtual
-// clock, with the engine's Random, so it runs headless; only drawing needs GL.
+// clock, so it runs headless; only drawing needs GL. Each effect draws from its own
+// seeded random source: effects are repeatable and never shift the game's own draws.
 //
 //   state     event                          next
 //   stopped   Play()                         playing (burst emitted at once)
@@ -66,6 +69,7 @@ class ParticleSystem : public Component {
 
     // One simulation step (what Update runs); public for tools and tests.
     void Simulate(float dt);
+    void SetSeed(std::uint32_t seed) { _rng.seed(seed); }
 
   protected:
     void OnEnable() override;
@@ -81,6 +85,7 @@ class ParticleSystem : public Component {
     float _emitCarry = 0.0f;
     std::vector<Particle> _particles;
     std::function<void()> _onStopped;
+    std::mt19937 _rng{0x5eed};
 };
 
 }  // namespace engine

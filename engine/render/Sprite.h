@@ -10,8 +10,8 @@
 namespace engine {
 
 // A picture for the UI: a texture, the pixel rectangle it uses and an optional nine-slice
-// border. Loaded from "<name>.png" with an optional sidecar "<name>.png.sprite.json"
-// {"border": [left, bottom, right, top]} in texels.
+// border. Loaded from "<name>.png" with an optional sidecar "<name>.sprite.json"
+// {"border": [left, bottom, right, top], "pixelsPerUnit": 1} in texels.
 struct Sprite {
     std::shared_ptr<Texture> texture;
     TexelRect rect;              // in texture pixels, bottom-left origin
