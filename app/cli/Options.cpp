@@ -1,0 +1,148 @@
+#include "app/cli/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= 64 &&
+           h >= 64 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    // Flags that take a value: name -> how to apply it (false: the value is bad).
+    using Apply = std::function<bool(const std::string&)>;
+    const std::map<std::string, std::pair<Apply, const char*>> valued = {
+        {"--seconds", {[&](const std::string& v) {
+                           double s = 0;
+                           if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
+                           o.seconds = s;
+                           return true;
+                       },
+                       "a number of seconds, 0 or more"}},
+        {"--frames", {[&](const std::string& v) {
+                          long long n = 0;
+                          if (!ParseNumber(v, n) || n < 0) return false;
+                          o.frames = n;
+                          return true;
+                      },
+                      "a whole number of frames, 0 or more"}},
+        {"--size", {[&](const std::string& v) { return ParseSize(v, o.width, o.height); },
+                    "WIDTHxHEIGHT, each 64 to 16384, such as 1280x720"}},
+        {"--data-dir", {[&](const std::string& v) { o.dataDir = v; return !v.empty(); }, "a folder"}},
+        {"--assets", {[&](const std::string& v) { o.assetsDir = v; return !v.empty(); }, "a folder"}},
+        {"--trace", {[&](const std::string& v) { o.tracePath = v; return !v.empty(); }, "a file"}},
+        {"--script", {[&](const std::string& v) { o.scriptPath = v; return !v.empty(); }, "a file"}},
+        {"--screenshot", {[&](const std::string& v) { o.screenshotPath = v; return !v.empty(); }, "a PNG file"}},
+        {"--after", {[&](const std::string& v) {
+                         double s = 0;
+                         if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
+                         o.screenshotAfter = s;
+                         return true;
+                     },
+                     "a number of seconds, 0 or more"}},
+        {"--mission", {[&](const std::string& v) {
+                           int m = 0;
+                           if (!ParseNumber(v, m) || m < 0 || m > 7) return false;
+                           o.mission = m;
+                           return true;
+                       },
+                       "a mission number from 0 to 7"}},
+        {"--seed", {[&](const std::string& v) { return ParseNumber(v, o.seed); }, "a whole number"}},
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+        }
+        auto simple = [&](bool& field) {
+            if (inlineValue) return false;
+            field = true;
+            return true;
+        };
+        bool ok = true;
+        if (flag == "--help" || flag == "-h") {
+            ok = simple(o.help);
+        } else if (flag == "--version") {
+            ok = simple(o.version);
+        } else if (flag == "--headless") {
+            ok = simple(o.headless);
+        } else if (flag == "--fullscreen" || flag == "--windowed") {
+            if (inlineValue) ok = false;
+            o.windowMode = flag == "--fullscreen" ? Options::WindowMode::Fullscreen : Options::WindowMode::Windowed;
+        } else if (auto it = valued.find(flag); it != valued.end()) {
+            std::string value;
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return {std::nullopt, flag + " needs a value: " + it->second.second};
+            }
+            if (!it->second.first(value))
+                return {std::nullopt, "bad value '" + value + "' for " + flag + ": expected " + it->second.second};
+            continue;
+        } else {
+            return {std::nullopt, "unknown option '" + args[i] + "'"};
+        }
+        if (!ok) return {std::nullopt, flag + " takes no value"};
+    }
+    if (o.seconds && o.frames) return {std::nullopt, "--seconds and --frames cannot be used together"};
+    if (!o.screenshotPath.empty() && o.headless)
+        return {std::nullopt, "--screenshot needs a window; leave out --headless"};
+    return {o, {}};
+}
+
+std::string Usage() {
+    return "usage: jetwash [options]\n"
+           "  --headless            run without a window or sound, on the virtual clock\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --frames N            stop after N frames\n"
+           "  --mission N           start straight in mission N (0 to 7)\n"
+           "  --script FILE         play the commands in FILE (see README)\n"
+           "  --trace FILE          write the event trace to FILE (JSON lines)\n"
+           "  --data-dir DIR        keep saves and the log in DIR\n"
+           "                        (default $JETWASH_DATA_DIR or ~/.local/share/jetwash)\n"
+           "  --assets DIR          load content from DIR (default: the build's assets)\n"
+           "  --fullscreen          open full screen\n"
+           "  --windowed            open in a window (the default)\n"
+           "  --size WxH            window size in pixels (default 1280x720)\n"
+           "  --screenshot FILE     save the frame as a PNG and quit, after --after seconds\n"
+           "  --after S             when to take the screenshot (default 1)\n"
+           "  --seed N              seed the random source (repeatable runs)\n"
+           "  --version             print the version and quit\n"
+           "  -h, --help            print this help and quit\n";
+}
+
+std::string VersionText() {
+#ifdef JW_VERSION
+    return std::string("jetwash ") + JW_VERSION;
+#else
+    return "jetwash (development build)";
+#endif
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asked for. Everything has a sensible default, so `jetwash` alone
+// opens the window and starts the game.
+struct Options {
+    bool help = false;
+    bool version = false;
+
+    bool headless = false;
+    std::optional<double> seconds;  // stop after this much game time
+    std::optional<long long> frames;  // or after this many frames
+
+    enum class WindowMode { Default, Windowed, Fullscreen };
+    WindowMode windowMode = WindowMode::Default;
+    int width = 1280;
+    int height = 720;
+
+    std::filesystem::path dataDir;    // empty: the usual place
+    std::filesystem::path assetsDir;  // empty: the build's assets folder
+    std::filesystem::path tracePath;
+    std::filesystem::path scriptPath;
+    std::filesystem::path screenshotPath;
+    double screenshotAfter = 1.0;
+    std::optional<int> mission;  // start straight in this mission
+    unsigned seed = 0;           // 0: from the clock
+};
+
+struct ParseResult {
+    std::optional<Options> options;
+    std::string error;  // one line, set when options is empty
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+std::string VersionText();
+
+}  // namespace app

@@ -1,0 +1,75 @@
+#include "app/cli/Options.h"
+
+#include <gtest/gtest.h>
+
+using app::Options;
+using app::ParseOptions;
+
+namespace {
+
+TEST(OptionsTest, DefaultsOpenTheWindowedGame) {
+    auto r = ParseOptions({});
+    ASSERT_TRUE(r.options);
+    EXPECT_FALSE(r.options->headless);
+    EXPECT_EQ(r.options->width, 1280);
+    EXPECT_EQ(r.options->height, 720);
+    EXPECT_FALSE(r.options->mission);
+}
+
+TEST(OptionsTest, ValuesArriveSeparateOrAfterEquals) {
+    auto r = ParseOptions({"--headless", "--seconds", "2.5", "--mission=3", "--size", "800x600",
+                           "--trace", "t.jsonl", "--data-dir=/tmp/x", "--fullscreen", "--seed", "42"});
+    ASSERT_TRUE(r.options) << r.error;
+    const Options& o = *r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(*o.mission, 3);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.tracePath, "t.jsonl");
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.windowMode, Options::WindowMode::Fullscreen);
+    EXPECT_EQ(o.seed, 42u);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char* mentions;  // the error line names what was wrong
+};
+
+TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
+    const BadCase cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "abc"}, "'abc'"},
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--seconds", "nan"}, "--seconds"},
+        {{"--frames", "1.5"}, "--frames"},
+        {{"--size", "800"}, "--size"},
+        {{"--size", "10x10"}, "--size"},
+        {{"--size", "800x600x2"}, "--size"},
+        {{"--mission", "8"}, "--mission"},
+        {{"--mission", "-1"}, "--mission"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--seconds", "1", "--frames", "2"}, "together"},
+        {{"--headless", "--screenshot", "a.png"}, "window"},
+        {{"--trace="}, "--trace"},
+        {{"positional"}, "positional"},
+    };
+    for (const auto& c : cases) {
+        auto r = ParseOptions(c.args);
+        EXPECT_FALSE(r.options) << c.args[0];
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
+    }
+}
+
+TEST(OptionsTest, UsageListsEveryFlag) {
+    std::string usage = app::Usage();
+    for (const char* flag : {"--headless", "--seconds", "--frames", "--mission", "--script", "--trace",
+                             "--data-dir", "--fullscreen", "--windowed", "--size", "--screenshot",
+                             "--after", "--version", "--help"})
+        EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace
