@@ -52,6 +52,10 @@ public:
     void SetAxis(const std::string& axis, float value);
     float Axis(const std::string& axis) const;
 
+    // Mouse wheel steps this frame: x to the right, y away from the user.
+    void AddWheel(glm::vec2 steps) { _wheel += steps; }
+    glm::vec2 Wheel() const { return _wheel; }
+
     // Text typed this frame (UTF-8).
     void AddText(const std::string& text) { _text += text; }
     const std::string& Text() const { return _text; }
@@ -61,6 +65,7 @@ public:
         _pressed.clear();
         _released.clear();
         _text.clear();
+        _wheel = glm::vec2(0.0f);
     }
 
 private:
@@ -70,6 +75,7 @@ private:
     std::set<std::string> _held, _pressed, _released;
     std::vector<std::pair<std::string, float>> _axes;
     std::string _text;
+    glm::vec2 _wheel{0.0f};
 };
 
 }  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Engine;
+class Input;
+
+// How the desktop window opens. The defaults are the game's: a resizable 1280 x 720
+// window titled "Jetwash" with vsync.
+struct WindowOptions {
+    std::string title = "Jetwash";
+    glm::ivec2 size{1280, 720};
+    bool fullscreen = false;  // borderless on the whole desktop
+    bool vsync = true;
+    bool hidden = false;  // never shown (real-window tests that only need a GL context)
+};
+
+// "1280x720" -> {1280, 720}. Nullopt for anything else (missing or extra parts, zero,
+// negative, or more than 16384 on a side).
+std::optional<glm::ivec2> ParseWindowSize(std::string_view text);
+
+// The program's edge to the operating system: the window with its OpenGL 3.3 core
+// context, the event pump that fills Input, the clipboard and the quit request. Two
+// backends behind one interface, so the loop and the game never branch on which is used:
+//   CreateWindowed  SDL2 window and GL context; nullptr with a log line when no display
+//                   or no GL 3.3 core context is available
+//   CreateHeadless  no SDL video at all; a fixed screen size, an in-memory clipboard
+// The most recently created platform is the current one (Clipboard and tests use it).
+class Platform {
+public:
+    static constexpr glm::ivec2 DefaultHeadlessSize{1920, 1080};
+
+    static std::unique_ptr<Platform> CreateWindowed(const WindowOptions& options = {});
+    static std::unique_ptr<Platform> CreateHeadless(glm::ivec2 screenSize = DefaultHeadlessSize);
+
+    // The platform created last and still alive, or nullptr.
+    static Platform* TryCurrent();
+
+    virtual ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    virtual bool IsHeadless() const = 0;
+
+    // Registers the event pump as an Input-phase hook of `engine` and sets the screen
+    // size. Closing the window (or SIGINT) calls engine.RequestQuit(). The platform must
+    // be destroyed (or Uninstall called) before the engine.
+    void Install(Engine& engine);
+    void Uninstall();
+
+    // Reads every pending window-system event into `input`; Install runs this each frame.
+    // Returns false once the user asked to quit.
+    virtual bool PumpEvents(Input& input) = 0;
+
+    // The size to draw at, in pixels (high-DPI aware); also Input's screen size.
+    virtual glm::ivec2 DrawableSize() const = 0;
+    // Called with the new drawable size whenever it changes (the renderer's viewport).
+    using ResizeListener = std::function<void(int width, int height)>;
+    void SetResizeListener(ResizeListener listener) { _onResize = std::move(listener); }
+
+    // Shows the frame just drawn (no-op headless).
+    virtual void SwapBuffers() {}
+
+    // Clipboard text (UTF-8); empty when the clipboard holds no text.
+    virtual std::string ClipboardText() const = 0;
+    virtual bool SetClipboardText(const std::string& text) = 0;
+
+    // Ends the program at the end of the current frame.
+    void RequestQuit();
+
+protected:
+    Platform();
+    void NotifyResize(glm::ivec2 drawable);
+    void NotifyQuit();
+    Engine* InstalledEngine() const { return _engine; }
+
+private:
+    Engine* _engine = nullptr;
+    int _hook = 0;
+    bool _quitPending = false;
+    ResizeListener _onResize;
+    Platform* _previous = nullptr;
+};
+
+// The system clipboard through the current platform; without one, an in-memory text so
+// code that copies and pastes behaves the same in tests.
+namespace Clipboard {
+std::string GetText();
+void SetText(const std::string& text);
+}  // namespace Clipboard
+
+}  // namespace engine
