@@ -83,6 +83,7 @@ protected:
                         const std::string& method, const std::vector<std::string>& args) = 0;
 
 private:
+    friend class HostRef;
     std::uint64_t _generation = 0;
 };
 
