@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/render/Camera.h"
+
+#include <glm/vec2.hpp>
+#include <vector>
+
+namespace engine::ui {
+
+class RectTransform;
+
+// A screen-space canvas. Its RectTransform is driven to cover the screen: world
+// coordinates below it are screen pixels (origin bottom-left) and the scale factor
+// (by default window height / reference height) sits on its scale, so children are laid
+// out in reference units (1920 x 1080 at any window size).
+//
+// Canvases draw in sortOrder (higher on top; equal orders in the order they were
+// enabled); inside one canvas the hierarchy decides: a parent under its children, later
+// siblings on top. A Canvas below another canvas is part of that canvas and drives nothing.
+class Canvas : public Component {
+public:
+    glm::vec2 referenceResolution{1920.0f, 1080.0f};
+    // 0 scales with the width, 1 with the height, in between a logarithmic blend.
+    float matchWidthOrHeight = 1.0f;
+    int sortOrder = 0;
+    // False: nothing under this canvas takes pointer events.
+    bool raycastTarget = true;
+    // Optional: the camera that world points are projected through when converting them
+    // to canvas coordinates. Drawing is always screen space.
+    Handle<Camera> worldCamera;
+
+    // Window height / reference height with the default match.
+    float ScaleFactor() const { return _scale; }
+    glm::vec2 ScreenSize() const { return _screen; }
+    RectTransform* Rect() const;
+    bool IsRootCanvas() const;
+    // The root canvas this object belongs to (nearest enabled Canvas ancestor that is a
+    // root canvas), or nullptr.
+    static Canvas* Of(const GameObject* go);
+
+    static float ScaleFor(glm::vec2 screen, glm::vec2 reference, float match);
+    // Drives the root rect for this screen size; cheap when nothing changed.
+    void UpdateScreen(glm::vec2 screen);
+
+    // Enabled root canvases in draw order (bottom first).
+    static std::vector<Canvas*> RootCanvasesInDrawOrder();
+
+    void ReadFields(FieldReader& reader) override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    float _scale = 1.0f;
+    glm::vec2 _screen{0.0f};
+    long long _enableSerial = 0;
+};
+
+}  // namespace engine::ui
