@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/core/Random.h"
+#include "engine/tween/Tween.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Object;
+
+// Owns and plays every tween of one engine. InstallTweens(engine) makes the engine's
+// manager and advances it once per frame at FramePhase::PostUpdate, after Update, timed
+// calls and routines; the manager lives as long as the engine. The factory functions of
+// Tweens.h install it on first use, so calling InstallTweens at start-up only fixes the
+// hook's place among the other PostUpdate hooks.
+//
+// A manager made on its own (no engine) is advanced by hand with Advance(); factories use
+// it while no engine exists.
+class TweenManager {
+public:
+    // `random` feeds shakes; nullptr: the manager's own seeded generator.
+    explicit TweenManager(Random* random = nullptr);
+    ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    // The manager that factories use: the current engine's (installed on demand), else
+    // the newest manager made on its own, else nullptr.
+    static TweenManager* Active();
+
+    // One step. `dt` is game time (multiplied by TimeScale()), `unscaledDt` is used by
+    // tweens with SetUpdate(true). Tweens made before this call and after the previous
+    // one wait for the next call, so they start with the frame after the one they were
+    // made in.
+    void Advance(float dt, float unscaledDt);
+    void Advance(float dt) { Advance(dt, dt); }
+
+    // Scales game-time tweens; 0 freezes them while unscaled ones keep playing.
+    void SetTimeScale(float scale) { _timeScale = scale < 0.0f ? 0.0f : scale; }
+    float TimeScale() const { return _timeScale; }
+
+    Random& GetRandom() { return *_random; }
+
+    // Kills every tween bound to `target` (a tween's target, a target set with SetTarget,
+    // or the target of any step of a sequence). A GameObject also matches the tweens of
+    // its components (its Transform). Without `complete` they stop where they are.
+    // Returns how many were killed.
+    int KillTweensOf(const Object* target, bool complete = false);
+    bool IsTweening(const Object* target) const;
+    int KillAll(bool complete = false);
+    // Tweens and sequences alive at the top level (playing, paused or waiting to start).
+    std::size_t ActiveCount() const;
+
+    // Takes ownership of a new tween; used by the factories.
+    Tween Add(std::shared_ptr<detail::TweenNode> node);
+
+private:
+    friend class Tween;
+    friend class Sequence;
+    friend TweenManager& InstallTweens(Engine& engine);
+
+    // Removes a tween from the top level (it joined a sequence).
+    void Adopt(detail::TweenNode* node);
+    void Kill(const std::shared_ptr<detail::TweenNode>& node, bool complete);
+    void Finish(const std::shared_ptr<detail::TweenNode>& node);
+    void Sweep();
+
+    Engine* _engine = nullptr;
+    std::unique_ptr<Random> _ownRandom;
+    Random* _random = nullptr;
+    float _timeScale = 1.0f;
+    bool _advancing = false;
+    std::vector<std::shared_ptr<detail::TweenNode>> _active;
+    std::vector<std::shared_ptr<detail::TweenNode>> _incoming;
+};
+
+// The engine's manager, made and hooked into PostUpdate on the first call.
+TweenManager& InstallTweens(Engine& engine);
+
+}  // namespace engine
