@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -24,7 +25,7 @@ namespace engine {
 namespace detail {
 class TreeBuild;
 struct RefScope;
-std::string TypeName(const std::type_info& type);
+std::string TypeName(std::type_index type);
 }  // namespace detail
 
 // Typed access to one component's fields in a prefab or scene file, handed to
@@ -44,8 +45,10 @@ std::string TypeName(const std::type_info& type);
 //                     loaded through Resources::Load<T>
 class FieldReader {
 public:
+    // `owner` names the component type in messages, `objectPath` the object in its file.
     FieldReader(const nlohmann::json& fields, detail::TreeBuild& build,
-                const detail::RefScope& scope, GameObject& object, std::string owner);
+                const detail::RefScope& scope, GameObject& object, std::string owner,
+                std::string objectPath);
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
     ~FieldReader();
@@ -172,6 +175,8 @@ private:
     }
 
     const nlohmann::json* Find(std::string_view field);
+    template <class T>
+    bool ReadValue(std::string_view field, T& value);
     void TypeError(std::string_view field, std::string_view expected, const nlohmann::json& got);
     bool DeferRef(std::string_view field, std::string typeName, std::function<bool(GameObject&)> bind);
     bool CountRefs(std::string_view field, std::size_t& count);
@@ -188,7 +193,7 @@ private:
     GameObject* _object;
     std::string _owner;  // "Image", or "Image.material" inside a nested object
     std::string _objectPath;
-    std::vector<std::string> _asked;
+    mutable std::vector<std::string> _asked;
 };
 
 }  // namespace engine

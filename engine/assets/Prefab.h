@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,8 @@ class GameObject;
 
 namespace detail {
 struct TreeNode;
-}
+class TreeBuild;
+}  // namespace detail
 
 // A template of an object tree, loaded from "<path>.prefab.json" (Resources::Load<Prefab>).
 //
@@ -61,11 +63,12 @@ public:
     GameObject* Instantiate(GameObject* parent = nullptr) const;
 
 private:
-    friend class SceneFile;
+    friend class detail::TreeBuild;
     Prefab(std::unique_ptr<detail::TreeNode> root, std::string label);
 
     std::unique_ptr<detail::TreeNode> _root;
     std::string _label;
+    mutable std::set<std::string> _reported;  // problems already logged, once each
 };
 
 // Instantiate that tolerates a prefab that did not load (returns nullptr).

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,8 @@ class SceneManager;
 
 namespace detail {
 struct TreeNode;
-}
+class TreeBuild;
+}  // namespace detail
 
 // A scene stored as "Scenes/<Name>.scene.json": {"roots": [ ...object nodes ]} (a bare
 // array of nodes also works), nodes as in Prefab.h. Child references in a scene file start
@@ -40,6 +42,7 @@ private:
 
     std::vector<std::unique_ptr<detail::TreeNode>> _roots;
     std::string _label;
+    mutable std::set<std::string> _reported;  // problems already logged, once each
 };
 
 // Lets `scenes.LoadScene("Main")` build "Scenes/Main.scene.json" when no scene of that name

@@ -1,0 +1,76 @@
+#include "engine/assets/ComponentRegistry.h"
+
+#include "engine/assets/FieldReader.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+#include <map>
+
+namespace engine {
+
+namespace {
+
+struct Entry {
+    std::type_index type;
+    ComponentRegistry::Factory make;
+};
+
+std::map<std::string, Entry, std::less<>>& Entries() {
+    static std::map<std::string, Entry, std::less<>> entries;
+    return entries;
+}
+
+}  // namespace
+
+void ComponentRegistry::RegisterFactory(std::string typeName, std::type_index type, Factory make) {
+    if (typeName.empty() || !make) {
+        Log::Error("ComponentRegistry::RegisterFactory(): a type needs a name and a factory");
+        return;
+    }
+    auto& entries = Entries();
+    if (auto it = entries.find(typeName); it != entries.end()) {
+        if (it->second.type != type)
+            Log::Warning("ComponentRegistry::RegisterFactory(): '" + typeName +
+                         "' now makes " + detail::TypeName(type) + " instead of " +
+                         detail::TypeName(it->second.type));
+        it->second = Entry{type, std::move(make)};
+        return;
+    }
+    entries.emplace(std::move(typeName), Entry{type, std::move(make)});
+}
+
+bool ComponentRegistry::Has(std::string_view typeName) {
+    return Entries().find(typeName) != Entries().end();
+}
+
+Component* ComponentRegistry::Create(std::string_view typeName, GameObject& object) {
+    auto it = Entries().find(typeName);
+    if (it == Entries().end()) {
+        Log::Error("ComponentRegistry::Create(): no component type named '" + std::string(typeName) + "'");
+        return nullptr;
+    }
+    auto component = it->second.make();
+    if (!component) {
+        Log::Error("ComponentRegistry::Create(): the factory of '" + std::string(typeName) +
+                   "' made nothing");
+        return nullptr;
+    }
+    return object.AddComponent(std::move(component));
+}
+
+std::string ComponentRegistry::NameOf(const Component& component) {
+    std::type_index type = typeid(component);
+    for (auto& [name, entry] : Entries())
+        if (entry.type == type) return name;
+    return {};
+}
+
+std::vector<std::string> ComponentRegistry::Names() {
+    std::vector<std::string> out;
+    for (auto& [name, entry] : Entries()) out.push_back(name);
+    return out;
+}
+
+void ComponentRegistry::Reset() { Entries().clear(); }
+
+}  // namespace engine

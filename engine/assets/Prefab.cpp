@@ -1,0 +1,65 @@
+#include "engine/assets/Prefab.h"
+
+#include "engine/assets/ObjectTree.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+// Closes the awake batch however the build ends.
+struct AwakeBatch {
+    Engine& engine;
+    explicit AwakeBatch(Engine& e) : engine(e) { engine.BeginAwakeBatch(); }
+    ~AwakeBatch() { engine.EndAwakeBatch(); }
+    AwakeBatch(const AwakeBatch&) = delete;
+    AwakeBatch& operator=(const AwakeBatch&) = delete;
+};
+
+}  // namespace
+
+Prefab::Prefab(std::unique_ptr<detail::TreeNode> root, std::string label)
+    : _root(std::move(root)), _label(std::move(label)) {}
+
+Prefab::~Prefab() = default;
+
+std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, std::string label) {
+    std::string error;
+    auto document = detail::ParseJson(text, error);
+    if (!document) {
+        Log::Error(label + ": " + error);
+        return nullptr;
+    }
+    return FromJson(*document, std::move(label));
+}
+
+std::shared_ptr<Prefab> Prefab::FromJson(const nlohmann::json& document, std::string label) {
+    std::string error;
+    auto root = detail::ParseTree(document, label, detail::StemOf(label), error);
+    if (!root) {
+        Log::Error(label + ": " + error);
+        return nullptr;
+    }
+    return std::shared_ptr<Prefab>(new Prefab(std::move(root), std::move(label)));
+}
+
+const std::string& Prefab::Name() const { return _root->name; }
+
+GameObject* Prefab::Instantiate(GameObject* parent) const {
+    Engine& engine = Engine::Current();
+    AwakeBatch batch(engine);
+    detail::TreeBuild build;
+    build.EnterPrefab(this);
+    detail::RefScope scope{&_label, &_reported, nullptr, nullptr};
+    std::string name = Name() + "(Clone)";
+    GameObject* go = build.Build(*_root, scope, parent, nullptr, &name);
+    build.ResolveRefs();
+    return go;
+}
+
+GameObject* Instantiate(const std::shared_ptr<Prefab>& prefab, GameObject* parent) {
+    return prefab ? prefab->Instantiate(parent) : nullptr;
+}
+
+}  // namespace engine
