@@ -47,7 +47,7 @@ private:
     int _sampleRate = 0;
     int _channels = 0;
     Mix_Chunk* _chunk = nullptr;
-    bool _decodeTried = false;
+    int _decodedFor = -1;  // the mixer generation _chunk belongs to
 };
 
 // Registers the AudioClip loader for ".wav" and ".ogg" with Resources, so

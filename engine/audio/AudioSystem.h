@@ -104,7 +104,8 @@ private:
     double _now = 0.0;
     float _master = 1.0f;
     std::map<ChannelKey, std::unique_ptr<Voice>> _voices;
-    int _mixChannels = 0;
+    int _mixChannels = 0;  // allocated in SDL_mixer
+    int _nextMixChannel = 0;
     std::deque<int> _freeMixChannels;
     std::deque<Event> _history;
     Engine* _engine = nullptr;

@@ -62,9 +62,10 @@ public:
 
     // The size to draw at, in pixels (high-DPI aware); also Input's screen size.
     virtual glm::ivec2 DrawableSize() const = 0;
-    // Called with the new drawable size whenever it changes (the renderer's viewport).
+    // Called with the drawable size at once and again whenever it changes (the
+    // renderer's viewport).
     using ResizeListener = std::function<void(int width, int height)>;
-    void SetResizeListener(ResizeListener listener) { _onResize = std::move(listener); }
+    void SetResizeListener(ResizeListener listener);
 
     // Shows the frame just drawn (no-op headless).
     virtual void SwapBuffers() {}
@@ -80,7 +81,7 @@ protected:
     Platform();
     void NotifyResize(glm::ivec2 drawable);
     void NotifyQuit();
-    Engine* InstalledEngine() const { return _engine; }
+    bool QuitPending() const { return _quitPending; }
 
 private:
     Engine* _engine = nullptr;

@@ -14,8 +14,8 @@ class Input;
 // the same pointer ids (-1 the mouse, >= 0 fingers), screen pixels with the origin at the
 // bottom-left, lower-case key names. It keeps each pointer's state so the event stream
 // stays one SDL could have produced: a pointer goes down before it moves or lifts, a
-// finger cannot go down twice. Calls that would break that are refused with a log line
-// and return false.
+// finger cannot go down twice, the mouse holds one button at a time. Calls that would
+// break that are refused with a log line and return false.
 class SyntheticInput {
 public:
     explicit SyntheticInput(Input& input) : _input(input) {}
