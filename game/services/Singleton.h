@@ -27,6 +27,9 @@ public:
         _instance = nullptr;
     }
 
+    Singleton(const Singleton&) = delete;
+    Singleton& operator=(const Singleton&) = delete;
+
 protected:
     Singleton() = default;
     ~Singleton() = default;

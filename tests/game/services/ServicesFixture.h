@@ -1,0 +1,74 @@
+#pragma once
+
+#include "game/services/AssetsManager.h"
+#include "game/services/AudioManager.h"
+#include "game/services/ObjectPool.h"
+#include "game/services/ServicesComponents.h"
+
+#include "engine/assets/AssetLoaders.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace game::test {
+
+// A resource kind of our own, read from ".txt" files.
+struct Note {
+    std::string text;
+};
+
+// A fresh engine, a temporary assets folder and fresh services for every test.
+class ServicesTest : public ::testing::Test {
+protected:
+    engine::Engine engine;
+    std::filesystem::path root;
+    std::vector<std::string> logLines;
+    int logId = 0;
+
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("jw_services_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        engine::Resources::Reset();
+        engine::Resources::SetRoot(root);
+        engine::RegisterAssetLoaders();
+        engine::Resources::RegisterLoader<Note>({".txt"}, [](const std::filesystem::path& file) {
+            std::ifstream in(file);
+            auto note = std::make_shared<Note>();
+            std::getline(in, note->text);
+            return note;
+        });
+        engine::ComponentRegistry::Reset();
+        RegisterServicesComponents();
+        AssetsManager::ResetInstanceForTests();
+        AudioManager::ResetInstanceForTests();
+        ObjectPool::ResetInstanceForTests();
+        engine::Log::SetQuiet(true);
+        logId = engine::Log::AddListener([this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
+    }
+    void TearDown() override {
+        engine::Log::RemoveListener(logId);
+        engine::Log::SetQuiet(false);
+        engine::Resources::Reset();
+        std::filesystem::remove_all(root);
+    }
+
+    void Write(const std::string& relative, const std::string& text) {
+        auto file = root / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    void WritePrefab(const std::string& path, const std::string& json) { Write(path + ".prefab.json", json); }
+};
+
+}  // namespace game::test
