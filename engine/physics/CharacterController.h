@@ -52,11 +52,7 @@ public:
     // Normal of the walkable surface under the capsule after the last Move, or zero.
     glm::vec3 GroundNormal() const { return _groundNormal; }
 
-    void ReadFields(FieldReader& reader) override;
-
 private:
-    struct Pass;
-
     CollisionFlags _flags = CollisionFlags::None;
     glm::vec3 _groundNormal{0.0f};
 };

@@ -47,12 +47,14 @@ protected:
     virtual std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) = 0;
     // Offset of the shape from the object's origin, in the object's unscaled local frame.
     virtual glm::vec3 ShapeOffset() const { return glm::vec3(0.0f); }
-    // A field that shapes the collider changed; the shape is rebuilt at the next sync.
+    // Public fields that shape the collider differ from the built shape.
+    virtual bool FieldsChanged() const { return false; }
+    // The shape must be rebuilt at the next sync.
     void MarkShapeDirty() { _shapeDirty = true; }
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsWorld_Access;
+    friend struct ColliderAccess;
 
     PhysicsWorld* _world = nullptr;
     std::unique_ptr<ColliderBody> _body;
@@ -65,14 +67,12 @@ public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
 
-    void ReadFields(FieldReader& reader) override;
-
 protected:
     std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) override;
     glm::vec3 ShapeOffset() const override { return center; }
+    bool FieldsChanged() const override;
 
 private:
-    friend class PhysicsWorld;
     glm::vec3 _builtCenter{0.0f};
     glm::vec3 _builtSize{0.0f};
 };
@@ -92,9 +92,6 @@ public:
     bool HasTextureCoords() const;
 
     glm::vec2 TextureCoordAt(int triangle, glm::vec3 bary) const override;
-
-    // "mesh": resource path of a mesh.
-    void ReadFields(FieldReader& reader) override;
 
     struct Geometry;
 

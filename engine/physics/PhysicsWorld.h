@@ -14,7 +14,6 @@
 namespace engine {
 
 class Collider;
-class Engine;
 class GameObject;
 
 // Every layer; a collider sits on one layer (0..31), queries take a mask of layers.
@@ -53,17 +52,15 @@ struct Penetration {
 };
 
 // Static collision world over Bullet (collision detection only, nothing is simulated).
-// Enabled colliders join the current world; the world follows their objects' placement,
-// checked on every fixed step of its engine and again before each query, so a collider
-// moved in Update is where a ray cast in the same frame expects it.
+// Enabled colliders join the current world. Before each query the world checks every
+// collider's transform chain and fields and brings the moved or changed ones up to date,
+// so a collider moved in Update is where a ray cast in the same frame expects it, with no
+// frame hook to keep in step with.
 //
-// The newest living world is the current one. Constructing a world adopts the enabled
-// colliders already present in its engine's scenes.
+// The newest living world is the current one. A new world adopts the enabled colliders
+// already present in the current engine's scenes. Tests build their own.
 class PhysicsWorld {
 public:
-    // Bound to `engine`: syncs colliders in its FixedStep phase.
-    explicit PhysicsWorld(Engine& engine);
-    // Unbound: syncs lazily before queries only.
     PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -100,12 +97,7 @@ public:
     struct Impl;
 
 private:
-    void Init(Engine* engine);
-
     std::unique_ptr<Impl> _impl;
-    Engine* _engine = nullptr;
-    int _hookId = 0;
-    PhysicsWorld* _previous = nullptr;
 };
 
 // Queries on the current world; with no world they find nothing.

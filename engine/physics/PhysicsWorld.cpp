@@ -1,0 +1,402 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+std::vector<PhysicsWorld*>& LiveWorlds() {
+    static std::vector<PhysicsWorld*> worlds;
+    return worlds;
+}
+
+bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 29);
+}
+
+// Changes whenever the transform or any ancestor moves or the chain is re-parented.
+std::uint64_t PlacementKey(const Transform& transform) {
+    std::uint64_t h = 0x84222325cbf29ce4ull;
+    for (const Transform* t = &transform; t; t = t->Parent()) {
+        h = Mix(h, reinterpret_cast<std::uintptr_t>(t));
+        h = Mix(h, t->Version());
+    }
+    return h | 1u;
+}
+
+int ValidLayer(const Collider& c) {
+    if (c.layer >= 0 && c.layer < 32) return c.layer;
+    Log::Warning("Collider: layer " + std::to_string(c.layer) + " of " +
+                 c.GetGameObject()->HierarchyPath() + " is outside 0..31; using 0");
+    return 0;
+}
+
+// Nearest hit of a ray against the shapes the broadphase hands over. Boxes and meshes are
+// intersected here rather than by Bullet's convex ray cast, whose answers are only
+// approximate on box faces; the mesh walk still goes through Bullet's hierarchy.
+struct RayQuery final : btBroadphaseRayCallback {
+    glm::vec3 origin{0.0f};
+    glm::vec3 dir{0.0f};
+    float length = 0.0f;       // of the segment handed to the broadphase
+    float maxDistance = 0.0f;  // hits beyond this do not count
+    std::uint32_t mask = AllLayers;
+
+    bool found = false;
+    RaycastHit hit;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!(std::uint32_t(proxy->m_collisionFilterGroup) & mask)) return true;
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Collider* collider = ColliderOf(object);
+        if (!collider || collider->IsDestroying()) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+            TestBox(*object, *static_cast<const btBoxShape*>(shape), *collider);
+        else if (shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            TestMesh(*object, *static_cast<const ScaledMeshShape*>(shape), *collider);
+        return true;
+    }
+
+    float Best() const { return found ? hit.distance : maxDistance; }
+
+    void Accept(float distance, glm::vec3 normal, Collider& collider) {
+        if (dot(normal, dir) > 0.0f) normal = -normal;
+        found = true;
+        hit.distance = distance;
+        hit.point = origin + dir * distance;
+        hit.normal = normal;
+        hit.textureCoord = glm::vec2(0.0f);
+        hit.triangleIndex = -1;
+        hit.collider = &collider;
+        hit.gameObject = collider.GetGameObject();
+    }
+
+    void TestBox(const btCollisionObject& object, const btBoxShape& box, Collider& collider) {
+        const btTransform& t = object.getWorldTransform();
+        glm::vec3 lo = ToGlm(t.invXform(ToBt(origin)));
+        glm::vec3 ld = ToGlm(t.getBasis().transpose() * ToBt(dir));
+        glm::vec3 half = ToGlm(box.getHalfExtentsWithMargin());
+        float enter = -Infinity, exit = Infinity;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(ld[i]) < 1e-12f) {
+                if (std::abs(lo[i]) > half[i]) return;
+                continue;
+            }
+            float t1 = (-half[i] - lo[i]) / ld[i];
+            float t2 = (half[i] - lo[i]) / ld[i];
+            if (t1 > t2) std::swap(t1, t2);
+            if (t1 > enter) {
+                enter = t1;
+                axis = i;
+            }
+            exit = std::min(exit, t2);
+        }
+        // Starting inside the box (enter < 0) does not count as a hit.
+        if (axis < 0 || enter > exit || enter < 0.0f || enter > Best()) return;
+        glm::vec3 n(0.0f);
+        n[axis] = ld[axis] > 0.0f ? -1.0f : 1.0f;
+        Accept(enter, ToGlm(t.getBasis() * ToBt(n)), collider);
+    }
+
+    struct TriangleTest final : btTriangleCallback {
+        glm::vec3 from{0.0f}, delta{0.0f};
+        float best = 1.0f;  // fraction of the local segment
+        int triangle = -1;
+        glm::vec3 bary{0.0f};
+        glm::vec3 normal{0.0f};
+
+        void processTriangle(btVector3* v, int, int index) override {
+            glm::vec3 v0 = ToGlm(v[0]), e1 = ToGlm(v[1]) - v0, e2 = ToGlm(v[2]) - v0;
+            glm::vec3 p = cross(delta, e2);
+            float det = dot(e1, p);
+            float scale = glm::length(e1) * glm::length(e2) * glm::length(delta);
+            if (!(std::abs(det) > 1e-7f * scale)) return;  // parallel or degenerate
+            float inv = 1.0f / det;
+            glm::vec3 s = from - v0;
+            float u = dot(s, p) * inv;
+            constexpr float Eps = 1e-6f;  // no cracks along shared edges
+            if (u < -Eps || u > 1.0f + Eps) return;
+            glm::vec3 q = cross(s, e1);
+            float w = dot(delta, q) * inv;
+            if (w < -Eps || u + w > 1.0f + Eps) return;
+            float t = dot(e2, q) * inv;
+            if (t < 0.0f || t > best) return;
+            best = t;
+            triangle = index;
+            u = std::clamp(u, 0.0f, 1.0f);
+            w = std::clamp(w, 0.0f, 1.0f - u);
+            bary = glm::vec3(1.0f - u - w, u, w);
+            normal = cross(e1, e2);
+        }
+    };
+
+    void TestMesh(const btCollisionObject& object, const ScaledMeshShape& shape,
+                  Collider& collider) {
+        const btTransform& t = object.getWorldTransform();
+        glm::vec3 scale = ToGlm(shape.getLocalScaling());
+        TriangleTest test;
+        test.from = ToGlm(t.invXform(ToBt(origin))) / scale;
+        glm::vec3 to = ToGlm(t.invXform(ToBt(origin + dir * length))) / scale;
+        test.delta = to - test.from;
+        test.best = std::min(1.0f, Best() / length);
+        shape.geometry->bvh->performRaycast(&test, ToBt(test.from), ToBt(to));
+        if (test.triangle < 0) return;
+        float distance = test.best * length;
+        if (distance > Best()) return;
+        glm::vec3 n = glm::normalize(test.normal / scale);
+        Accept(distance, ToGlm(t.getBasis() * ToBt(n)), collider);
+        hit.triangleIndex = test.triangle;
+        hit.textureCoord = shape.geometry->TextureCoord(test.triangle, test.bary);
+    }
+};
+
+struct SweepQuery final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepQuery(const btVector3& from, const btVector3& to, std::uint32_t m)
+        : ClosestConvexResultCallback(from, to), mask(m) {}
+    std::uint32_t mask;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(std::uint32_t(proxy->m_collisionFilterGroup) & mask)) return false;
+        Collider* c = ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return c && !c->IsDestroying();
+    }
+};
+
+struct OverlapQuery final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    std::uint32_t mask = AllLayers;
+    std::vector<Penetration> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(std::uint32_t(proxy->m_collisionFilterGroup) & mask)) return false;
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == self) return false;
+        Collider* c = ColliderOf(object);
+        return c && !c->IsDestroying();
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        // The normal lies on B and points toward A.
+        bool selfIsA = a->getCollisionObject() == self;
+        const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
+        glm::vec3 n = ToGlm(cp.m_normalWorldOnB);
+        if (!selfIsA) n = -n;
+        float len = glm::length(n);
+        if (!(len > 0.0f)) return 0;
+        found.push_back({n / len, -float(cp.getDistance()), ColliderOf(other)});
+        return 0;
+    }
+};
+
+std::unique_ptr<btCapsuleShape> MakeCapsule(float radius, float height) {
+    return std::make_unique<btCapsuleShape>(radius, std::max(0.0f, height - 2.0f * radius));
+}
+
+bool ValidCapsule(glm::vec3 center, float radius, float height) {
+    return Finite(center) && std::isfinite(radius) && radius > 0.0f && std::isfinite(height);
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<Collider*> colliders;
+
+    void Detach(ColliderBody& body) {
+        if (!body.inWorld) return;
+        world.removeCollisionObject(&body.object);
+        body.inWorld = false;
+    }
+
+    void Sync(Collider& c) {
+        ColliderBody& b = ColliderAccess::Body(c);
+        std::uint64_t key = PlacementKey(c.GetTransform());
+        bool rebuild = ColliderAccess::NeedsRebuild(c);
+        bool layerChanged = c.layer != b.builtLayer;
+        if (key == b.placementKey && !rebuild && !layerChanged) return;
+
+        if (key != b.placementKey) {
+            const Transform& t = c.GetTransform();
+            b.position = t.Position();
+            b.rotation = t.Rotation();
+            b.scale = t.LossyScale();
+            b.placementKey = key;
+        }
+        if (rebuild || b.scale != b.builtScale) {
+            auto shape = ColliderAccess::MakeShape(c, b.scale);
+            b.builtScale = b.scale;
+            ColliderAccess::ClearDirty(c);
+            if (!shape) Detach(b);
+            // The new shape goes in before the old one is freed.
+            b.object.setCollisionShape(shape.get());
+            b.shape = std::move(shape);
+        }
+        glm::vec3 offset = b.rotation * (ColliderAccess::Offset(c) * b.scale);
+        b.object.setWorldTransform(btTransform(ToBt(b.rotation), ToBt(b.position + offset)));
+        if (!b.shape) return;
+        if (b.inWorld && !layerChanged) {
+            world.updateSingleAabb(&b.object);
+            return;
+        }
+        Detach(b);
+        b.builtLayer = c.layer;
+        world.addCollisionObject(&b.object, int(1u << ValidLayer(c)), -1);
+        b.inWorld = true;
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
+    LiveWorlds().push_back(this);
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return;
+    for (Scene* scene : engine->Scenes().LoadedScenes())
+        for (auto& root : scene->Roots())
+            for (Collider* c : root->GetComponentsInChildren<Collider>())
+                if (!c->World() && c->IsActiveAndEnabled()) Add(*c);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Collider* c : _impl->colliders) {
+        if (ColliderBody* b = ColliderAccess::FindBody(*c)) _impl->Detach(*b);
+        ColliderAccess::SetWorld(*c, nullptr);
+    }
+    _impl->colliders.clear();
+    std::erase(LiveWorlds(), this);
+}
+
+PhysicsWorld* PhysicsWorld::TryCurrent() {
+    auto& worlds = LiveWorlds();
+    return worlds.empty() ? nullptr : worlds.back();
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+    if (collider.World() == this) return;
+    if (collider.World()) collider.World()->Remove(collider);
+    ColliderBody& b = ColliderAccess::Body(collider);
+    // Read placement and layer afresh at the next sync.
+    b.placementKey = 0;
+    b.builtLayer = std::numeric_limits<int>::min();
+    ColliderAccess::SetWorld(collider, this);
+    _impl->colliders.push_back(&collider);
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+    if (collider.World() != this) return;
+    if (ColliderBody* b = ColliderAccess::FindBody(collider)) _impl->Detach(*b);
+    ColliderAccess::SetWorld(collider, nullptr);
+    std::erase(_impl->colliders, &collider);
+}
+
+std::size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
+
+void PhysicsWorld::SyncColliders() {
+    for (Collider* c : _impl->colliders) _impl->Sync(*c);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction,
+                                                float maxDistance, std::uint32_t layerMask) {
+    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance < 0.0f)
+        return std::nullopt;
+    float len = glm::length(direction);
+    if (!(len > 0.0f) || !std::isfinite(len)) return std::nullopt;
+    SyncColliders();
+
+    btVector3 bmin, bmax;
+    _impl->broadphase.getBroadphaseAabb(bmin, bmax);
+    glm::vec3 far = glm::max(glm::abs(ToGlm(bmin) - origin), glm::abs(ToGlm(bmax) - origin));
+    float reach = std::min(maxDistance, glm::length(far) + 1.0f);
+    if (!std::isfinite(reach)) return std::nullopt;
+
+    RayQuery query;
+    query.origin = origin;
+    query.dir = direction / len;
+    query.maxDistance = reach;
+    // A little beyond the limit, so a hit exactly at it is not cut off by the broadphase.
+    query.length = reach * (1.0f + 1e-5f) + 1e-4f;
+    query.mask = layerMask;
+    glm::vec3 to = origin + query.dir * query.length;
+    for (int i = 0; i < 3; ++i) {
+        query.m_rayDirectionInverse[i] = query.dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / query.dir[i];
+        query.m_signs[i] = query.m_rayDirectionInverse[i] < 0.0f;
+    }
+    query.m_lambda_max = query.length;
+    _impl->broadphase.rayTest(ToBt(origin), ToBt(to), query);
+    if (!query.found) return std::nullopt;
+    return query.hit;
+}
+
+std::optional<SweepHit> PhysicsWorld::CapsuleCast(glm::vec3 center, float radius, float height,
+                                                  glm::vec3 direction, float maxDistance,
+                                                  std::uint32_t layerMask) {
+    if (!ValidCapsule(center, radius, height) || !Finite(direction) ||
+        !std::isfinite(maxDistance) || !(maxDistance > 0.0f))
+        return std::nullopt;
+    float len = glm::length(direction);
+    if (!(len > 0.0f)) return std::nullopt;
+    SyncColliders();
+    glm::vec3 dir = direction / len;
+    auto capsule = MakeCapsule(radius, height);
+    btTransform from(btQuaternion::getIdentity(), ToBt(center));
+    btTransform to(btQuaternion::getIdentity(), ToBt(center + dir * maxDistance));
+    SweepQuery query(from.getOrigin(), to.getOrigin(), layerMask);
+    _impl->world.convexSweepTest(capsule.get(), from, to, query, 0.0f);
+    if (!query.hasHit()) return std::nullopt;
+    SweepHit hit;
+    hit.distance = float(query.m_closestHitFraction) * maxDistance;
+    hit.point = ToGlm(query.m_hitPointWorld);
+    glm::vec3 n = ToGlm(query.m_hitNormalWorld);
+    float nl = glm::length(n);
+    hit.normal = nl > 0.0f ? n / nl : -dir;
+    if (dot(hit.normal, dir) > 0.0f) hit.normal = -hit.normal;
+    hit.collider = ColliderOf(query.m_hitCollisionObject);
+    return hit;
+}
+
+std::vector<Penetration> PhysicsWorld::CapsuleOverlaps(glm::vec3 center, float radius,
+                                                       float height, float margin,
+                                                       std::uint32_t layerMask) {
+    if (!ValidCapsule(center, radius, height) || !std::isfinite(margin)) return {};
+    SyncColliders();
+    auto capsule = MakeCapsule(radius, height);
+    btCollisionObject probe;
+    probe.setCollisionShape(capsule.get());
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapQuery query;
+    query.self = &probe;
+    query.mask = layerMask;
+    query.m_closestDistanceThreshold = std::max(0.0f, margin);
+    _impl->world.contactTest(&probe, query);
+    return std::move(query.found);
+}
+
+namespace Physics {
+std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                  std::uint32_t layerMask) {
+    PhysicsWorld* world = PhysicsWorld::TryCurrent();
+    if (!world) return std::nullopt;
+    return world->Raycast(origin, direction, maxDistance, layerMask);
+}
+}  // namespace Physics
+
+}  // namespace engine
