@@ -97,13 +97,13 @@ public:
     // Ends the application. Nothing is saved here: every stored value is written through.
     void Quit();
 
-    // Fills the channels and panels from the scene file (child paths).
+    // The five channels from the scene file, as child references: "audioSource",
+    // "bgAudio", "uiAudio", "footAudio", "winAudio".
     void ReadFields(engine::FieldReader& reader) override;
 
 protected:
     // Claims Instance when it is still empty and keeps the root across scene loads.
     void Start() override;
-    void OnDestroy() override;
 
 private:
     int _waterGunIndex = 0;

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers the components of this module with the component registry ("GameManager").
+void RegisterDataComponents();
+
+}  // namespace game
