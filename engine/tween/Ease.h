@@ -5,8 +5,8 @@
 
 namespace engine {
 
-// Easing curves: f(0) = 0 and f(1) = 1 for every curve (Back and Elastic overshoot in
-// between). Unset means "the tween's default": OutQuad for value tweens, Linear for shakes.
+// Easing curves: f(0) = 0 and f(1) = 1 (Back and Elastic overshoot in between; a Flash
+// with an even count ends back at 0). Unset means "the tween's default": OutQuad for value tweens, Linear for shakes.
 enum class Ease {
     Unset,
     Linear,

@@ -28,9 +28,9 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The manager that factories use: the current engine's (installed on demand), else
-    // the newest manager made on its own, else nullptr.
-    static TweenManager* Active();
+    // The manager that factories use: the current engine's (installed on demand unless
+    // `install` is false), else the newest manager made on its own, else nullptr.
+    static TweenManager* Active(bool install = true);
 
     // One step. `dt` is game time (multiplied by TimeScale()), `unscaledDt` is used by
     // tweens with SetUpdate(true). Tweens made before this call and after the previous
@@ -55,17 +55,15 @@ public:
     // Tweens and sequences alive at the top level (playing, paused or waiting to start).
     std::size_t ActiveCount() const;
 
-    // Takes ownership of a new tween; used by the factories.
+    // Plumbing for the factories and handles: takes ownership of a new tween; removes a
+    // tween from the top level (it joined a sequence); kills a top-level tween.
     Tween Add(std::shared_ptr<detail::TweenNode> node);
-
-private:
-    friend class Tween;
-    friend class Sequence;
-    friend TweenManager& InstallTweens(Engine& engine);
-
-    // Removes a tween from the top level (it joined a sequence).
     void Adopt(detail::TweenNode* node);
     void Kill(const std::shared_ptr<detail::TweenNode>& node, bool complete);
+
+private:
+    friend TweenManager& InstallTweens(Engine& engine);
+
     void Finish(const std::shared_ptr<detail::TweenNode>& node);
     void Sweep();
 
