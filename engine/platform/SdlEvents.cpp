@@ -84,7 +84,7 @@ std::string SdlEventTranslator::PadAxisName(SDL_GameControllerAxis axis) {
 
 int SdlEventTranslator::PointerIdOf(SDL_TouchID touch, SDL_FingerID finger) const {
     auto it = _fingers.find({touch, finger});
-    return it == _fingers.end() ? -1 : it->second;
+    return it == _fingers.end() ? -1 : it->second.pointerId;
 }
 
 void SdlEventTranslator::OnMouseButton(const SDL_MouseButtonEvent& e, bool down, Input& input) {
@@ -118,14 +118,15 @@ void SdlEventTranslator::OnFinger(const SDL_TouchFingerEvent& e, Input& input) {
         int id = 0;
         // Smallest free id: a finger that lifts hands its id to the next one down.
         std::set<int> used;
-        for (auto& [k, v] : _fingers) used.insert(v);
+        for (auto& [k, f] : _fingers) used.insert(f.pointerId);
         while (used.count(id)) ++id;
-        _fingers.emplace(key, id);
+        _fingers.emplace(key, FingerState{id, pe.position});
         pe.type = PointerEvent::Type::Down;
         pe.pointerId = id;
     } else {
         if (it == _fingers.end()) return;  // went down before we could see it
-        pe.pointerId = it->second;
+        pe.pointerId = it->second.pointerId;
+        it->second.position = pe.position;
         if (e.type == SDL_FINGERUP) {
             pe.type = PointerEvent::Type::Up;
             _fingers.erase(it);
@@ -199,6 +200,13 @@ void SdlEventTranslator::ReleaseAll(Input& input) {
         input.PushPointer(pe);
     }
     _mouseButtons.clear();
+    for (auto& [key, finger] : _fingers) {
+        PointerEvent pe;
+        pe.type = PointerEvent::Type::Up;
+        pe.pointerId = finger.pointerId;
+        pe.position = finger.position;
+        input.PushPointer(pe);
+    }
     _fingers.clear();
     std::vector<SDL_JoystickID> pads;
     for (auto& [pad, names] : _padButtons) pads.push_back(pad);

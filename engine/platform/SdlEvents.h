@@ -81,7 +81,11 @@ private:
     glm::ivec2 _drawable{1280, 720};
     glm::vec2 _mouse{0.0f};
     std::set<int> _mouseButtons;
-    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> _fingers;
+    struct FingerState {
+        int pointerId;
+        glm::vec2 position;
+    };
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, FingerState> _fingers;
     // What each controller holds, so unplugging it releases exactly that.
     std::map<SDL_JoystickID, std::set<std::string>> _padButtons;
     std::map<SDL_JoystickID, std::set<std::string>> _padAxes;
