@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/render/Texture.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <string>
+#include <vector>
+
+// The washing rules in plain functions, so the numbers can be checked on their own.
+namespace game::cleaning {
+
+// Rays 0 to lineCount - 1 of a fan are turned k * step degrees about the fan's axis, k
+// running from -(lineCount / 2) to lineCount - lineCount / 2 - 1; the step is the fan width
+// over the ray count, truncated to whole degrees.
+int FanStep(float angle, int lineCount);
+std::vector<glm::vec3> FanDirections(glm::vec3 forward, glm::vec3 axis, float angle, int lineCount);
+
+// The texel a texture coordinate falls on (trunc(u * width), trunc(v * height)).
+glm::ivec2 TexelOf(glm::vec2 uv, int width, int height);
+// A hit this close (Manhattan distance below 7 texels) to the last accepted one is dropped.
+constexpr int MinPaintDistance = 7;
+bool FarEnough(glm::ivec2 texel, glm::ivec2 last);
+
+// Percentage of dirt still shown, 100 down to 0, from the dirt left and the mission's rate,
+// in single precision as the bar has always computed it. A mask without dirt reads clean.
+int RemainingPercent(float dirtAmount, float dirtAmountTotal, int rate);
+
+// Sum of the green channel (0..1 per texel).
+float SumGreen(const engine::Texture& mask);
+
+// Stamps the brush centred on texel (px, py): each masked texel keeps brush-green times its
+// dirt and becomes pure green with full alpha. Brush texels that fall outside the mask are
+// skipped. Returns the dirt washed off (what the mask really lost).
+float Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py);
+
+// "MM:SS" of a mission clock, minutes unbounded.
+std::string ClockLabel(float seconds);
+
+// The spray tick: returns true on the step that fires (when the button is held), and
+// keeps the tick timer as the controller does (the firing step adds no time).
+constexpr float SprayInterval = 0.1f;
+bool AdvanceSprayTimer(float& timer, float dt);
+
+// Start pitch for the look controls: the scene's pitch mirrored, clamped to the look limit.
+constexpr float PitchLimit = 80.0f;
+float StartPitch(float pitchDegrees);
+
+// Where the joystick knob goes for a finger offset `v` from its rest point, and whether the
+// offset is far enough to walk.
+struct KnobResult {
+    glm::vec2 offset;
+    bool walks;
+};
+KnobResult KnobFor(glm::vec2 v, float pointDis);
+
+}  // namespace game::cleaning

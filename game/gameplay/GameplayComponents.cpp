@@ -1,0 +1,28 @@
+#include "game/gameplay/GameplayComponents.h"
+
+#include "game/gameplay/CleanManager.h"
+#include "game/gameplay/DesktopControls.h"
+#include "game/gameplay/JoystickManager.h"
+#include "game/gameplay/NozzleBtn.h"
+#include "game/gameplay/PlayerController.h"
+#include "game/gameplay/WaterGun.h"
+
+#include "engine/assets/ComponentRegistry.h"
+
+namespace game {
+
+void RegisterGameplayComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<CleanManager>("CleanManager");
+    ComponentRegistry::Register<CleanTest>("CleanTest");
+    ComponentRegistry::Register<ParticleManager>("ParticleManager");
+    ComponentRegistry::Register<VictoryParticle>("VictoryParticle");
+    ComponentRegistry::Register<PlayerController>("PlayerController");
+    ComponentRegistry::Register<JoystickManager>("JoystickManager");
+    ComponentRegistry::Register<PEListener>("PEListener");
+    ComponentRegistry::Register<WaterGun>("WaterGun");
+    ComponentRegistry::Register<NozzleBtn>("NozzleBtn");
+    ComponentRegistry::Register<DesktopControls>("DesktopControls");
+}
+
+}  // namespace game

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/PointerEvents.h"
+
+#include <glm/vec2.hpp>
+
+#include <functional>
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+class PlayerController;
+
+// Two thumbs: the walk area's virtual stick sets the controller's walking direction, drags
+// in the look area (or on the spray button) turn the player's view.
+class JoystickManager : public engine::Component {
+public:
+    engine::Handle<PlayerController> _playerController;
+    engine::Handle<engine::Transform> dot;  // the knob, child of the stick base
+    float pointDis = 90.0f;
+    glm::vec2 startPos{0.0f};
+    glm::vec2 clickPos{0.0f};
+    float rotX = 0.0f;
+    float rotY = 0.0f;
+    glm::vec2 lookStartPos{0.0f};
+
+    void InitJoystick();
+    void OnTouchAreaClickDown(const engine::ui::PointerEventData& baseData);
+    void OnTouchAreaDrag(const engine::ui::PointerEventData& baseData);
+    void OnTouchAreaClickUp(const engine::ui::PointerEventData& baseData);
+    void OnLookClickDown(const engine::ui::PointerEventData& data);
+    void OnLookAreaDrag(const engine::ui::PointerEventData& baseData);
+
+    void ReadFields(engine::FieldReader& reader) override;
+
+protected:
+    void Start() override;
+
+private:
+    void ApplyRotation();
+    void PlaceKnob(glm::vec2 v);
+    // Scene wiring: the walk and look areas relay their pointer events here.
+    engine::Handle<engine::GameObject> _walkArea;
+    engine::Handle<engine::GameObject> _lookArea;
+};
+
+// Relays an interface element's pointer events to callbacks; an empty callback is skipped.
+class PEListener : public engine::Component,
+                   public engine::ui::IPointerDownHandler,
+                   public engine::ui::IPointerUpHandler,
+                   public engine::ui::IPointerClickHandler,
+                   public engine::ui::IBeginDragHandler,
+                   public engine::ui::IDragHandler {
+public:
+    using EventCallback = std::function<void(engine::ui::PointerEventData&)>;
+    std::function<void(const std::string&)> onClick;
+    EventCallback onClickDown, onClickUp, onDrag, onBeginDrag;
+    std::string args;
+
+    void OnPointerDown(engine::ui::PointerEventData& e) override;
+    void OnPointerUp(engine::ui::PointerEventData& e) override;
+    void OnPointerClick(engine::ui::PointerEventData& e) override;
+    void OnBeginDrag(engine::ui::PointerEventData& e) override;
+    void OnDrag(engine::ui::PointerEventData& e) override;
+};
+
+}  // namespace game

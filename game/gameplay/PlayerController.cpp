@@ -1,0 +1,402 @@
+#include "game/gameplay/PlayerController.h"
+
+#include "game/ads/AdManager.h"
+#include "game/data/Constants.h"
+#include "game/data/GameManager.h"
+#include "game/gameplay/CleanManager.h"
+#include "game/gameplay/Cleaning.h"
+#include "game/gameplay/JoystickManager.h"
+#include "game/gameplay/NozzleBtn.h"
+#include "game/gameplay/WaterGun.h"
+#include "game/services/ObjectPool.h"
+
+#include "engine/assets/FieldReader.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+namespace game {
+
+engine::Handle<PlayerController> PlayerController::Instance;
+
+namespace {
+constexpr float RayReach = 5.0f;
+}
+
+void PlayerController::ReadFields(engine::FieldReader& reader) {
+    reader.ReadRef("_joystick", _joystick);
+    reader.ReadRef("_characterController", _characterController);
+    reader.ReadRef("_victoryParticle", _victoryParticle);
+    reader.ReadRef("_canvas", _canvas);
+    reader.ReadRef("_timer", _timer);
+    reader.ReadRef("_nozzleBtnsTrans", _nozzleBtnsTrans);
+    reader.ReadAsset("_dirtBrush", _dirtBrush);
+    reader.ReadRef("_cleanRateImg", _cleanRateImg);
+    reader.ReadRef("_missionNameTxt", _missionNameTxt);
+    reader.ReadRef("_missionProgressTxt", _missionProgressTxt);
+    reader.ReadRef("sprayButton", _sprayButton);
+    reader.ReadRef("rotateButton", _rotateButton);
+    reader.ReadRef("hintButton", _hintButton);
+}
+
+glm::vec3 PlayerController::Dir() const {
+    float len = glm::length(dir);
+    return len > 0.0f ? dir / len : glm::vec3(0.0f);
+}
+
+void PlayerController::SetDir(glm::vec3 d) {
+    _isMove = d != glm::vec3(0.0f);
+    if (_isMove) dir = d;
+}
+
+void PlayerController::Start() { SetUp(); }
+
+void PlayerController::SetUp() {
+    if (!Instance) Instance = engine::Handle<PlayerController>(this);
+    auto* gm = GameManager::Instance.Get();
+    InitWaterGun(gm ? gm->WaterGunIndex() : 0);
+    InitNozzleBtns();
+    InitMissonPrefabs();
+    _seconds = 0.0f;
+    if (auto* c = _canvas.Get()) c->SetActive(true);
+    if (auto* j = _joystick.Get()) j->InitJoystick();
+    if (gm)
+        if (auto* bg = gm->bgAudio.Get()) bg->Play();
+    BindCanvasButtons();
+    InvokeRepeating("AdAutoPopup", 30.0f, 30.0f, [this] { AdAutoPopup(); });
+}
+
+void PlayerController::OnDestroy() {
+    CancelInvoke("AdAutoPopup");
+    if (Instance.Get() == this) Instance = {};
+}
+
+void PlayerController::BindCanvasButtons() {
+    engine::Handle<PlayerController> self(this);
+    auto listener = [](engine::GameObject* go) -> PEListener* {
+        if (!go) return nullptr;
+        auto* l = go->GetComponent<PEListener>();
+        return l ? l : go->AddComponent<PEListener>();
+    };
+    if (auto* l = listener(_sprayButton.Get())) {
+        l->onClickDown = [self](engine::ui::PointerEventData& e) {
+            if (auto* p = self.Get()) p->OnSprayButtonDown(e);
+        };
+        l->onClickUp = [self](engine::ui::PointerEventData&) {
+            if (auto* p = self.Get()) p->OnSprayButtonUp();
+        };
+        l->onDrag = [self](engine::ui::PointerEventData& e) {
+            if (auto* p = self.Get()) p->OnSprayButtonDrag(e);
+        };
+    }
+    if (auto* l = listener(_rotateButton.Get()))
+        l->onClick = [self](const std::string&) {
+            if (auto* p = self.Get()) p->RotateNozzle();
+        };
+    if (auto* l = listener(_hintButton.Get()))
+        l->onClick = [self](const std::string&) {
+            if (auto* p = self.Get()) p->OnHintBtnClick();
+        };
+}
+
+void PlayerController::InitMissonPrefabs() {
+    auto* gm = GameManager::Instance.Get();
+    if (!gm) return;
+    const int selected = gm->MissionIndex();
+    const auto& datas = gm->MissionDatas();
+    const std::string selectedName =
+        selected < static_cast<int>(datas.size()) ? datas[static_cast<std::size_t>(selected)].MissionName() : "";
+    _missions.clear();
+    for (int i = 0; i < Constants::MissionCount; ++i) {
+        auto* copy = gm->LoadPrefab(Constants::PathMissions[static_cast<std::size_t>(i)], true);
+        _missions.emplace_back(copy);
+        if (!copy) continue;
+        bool dirty = copy->Tag() == selectedName;
+        if (auto* c0 = copy->Child(0)) c0->SetActive(dirty);
+        if (auto* c1 = copy->Child(1)) c1->SetActive(!dirty);
+    }
+    auto& t = GetTransform();
+    t.SetPosition(Constants::PlayerMissionPos[static_cast<std::size_t>(selected)]);
+    auto* target = _missions[static_cast<std::size_t>(selected)].Get();
+    if (!target) {
+        engine::Log::Error("the template of mission " + std::to_string(selected) + " is missing");
+        return;
+    }
+    glm::vec3 to = target->GetTransform().Position() - t.Position();
+    if (glm::length(to) > 1e-4f) {
+        // Yaw and pitch toward the object's origin, no roll.
+        glm::vec3 e = engine::EulerFromQuat(engine::LookRotation(glm::normalize(to)));
+        t.SetEulerAngles({e.x, e.y, 0.0f});
+    }
+    CleanManager* cm = target->Child(0) ? FindCleanManager(*target->Child(0)) : nullptr;
+    if (!cm) {
+        engine::Log::Error("mission " + std::to_string(selected) + " has no dirt surface");
+        return;
+    }
+    _cm = engine::Handle<CleanManager>(cm);
+    if (auto* m = cm->GetMaterial()) m->SetFloat("_Value", 1.0f);
+    if (auto* txt = _missionNameTxt.Get()) txt->SetText(cm->GetGameObject()->Tag());
+    if (auto* txt = _missionProgressTxt.Get()) txt->SetText("100%");
+}
+
+void PlayerController::SetMissonCanvasActive(bool isActive) {
+    if (auto* c = _canvas.Get()) c->SetActive(isActive);
+}
+
+void PlayerController::AdAutoPopup() { AdManager::ShowNative(); }
+
+void PlayerController::FixedUpdate(float dt) { PhysicsStep(dt); }
+
+void PlayerController::PhysicsStep(float dt) {
+    _seconds += dt;
+    if (auto* t = _timer.Get()) t->SetText(cleaning::ClockLabel(_seconds));
+
+    auto* gm = GameManager::Instance.Get();
+    if (_isMove) {
+        Move(dt);
+        if (!_isPlayingFootStepAudio) {
+            if (gm) gm->PlayFootAudio();
+            _isPlayingFootStepAudio = true;
+        }
+    } else {
+        _isPlayingFootStepAudio = false;
+        if (gm) gm->StopFootAudio();
+    }
+
+    if (cleaning::AdvanceSprayTimer(_time, dt) && _isSpraying) DrawRay(_angle);
+
+    ShowHint(dt);
+}
+
+void PlayerController::Move(float dt) {
+    auto* cc = _characterController.Get();
+    if (!cc) return;
+    glm::vec3 walk = GetTransform().Rotation() * Dir() * dt * static_cast<float>(Constants::PlayerMoveSpeed);
+    cc->Move(walk);
+    cc->Move({0.0f, -1.0f, 0.0f});
+}
+
+void PlayerController::DrawRay(float angle) {
+    if (_lineCount < 1) return;
+    auto* sp = _sprayPos.Get();
+    if (!sp) return;
+    auto& me = GetTransform();
+    glm::vec3 axis = _isVertical ? me.Right() : me.Up();
+    glm::vec3 origin = sp->Position();
+    for (glm::vec3 d : cleaning::FanDirections(sp->Forward(), axis, angle, _lineCount)) CheckRay(origin, d);
+}
+
+void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
+    auto* world = engine::PhysicsWorld::TryCurrent();
+    if (!world) return;
+    auto hit = world->Raycast(origin, direction, RayReach);
+    if (!hit) return;
+
+    auto& pool = ObjectPool::GetInstance();
+    auto& rng = engine::Engine::Current().GetRandom();
+    float rx = rng.Range(0.0f, 0.1f);
+    float ry = rng.Range(0.0f, 0.1f);
+    float rz = rng.Range(0.0f, 0.1f);
+    glm::vec3 at = hit->point + 0.02f * hit->normal + glm::vec3(rx, ry, rz);
+    glm::quat facing = engine::LookRotation(hit->normal);
+    pool.SpawnObject(Constants::PathSmokeParticlePrefab, at, facing);
+    pool.SpawnObject(Constants::PathSmokeParticlePrefab_2, at, facing);
+
+    auto* cm = _cm.Get();
+    if (!cm || !cm->DirtMaskTexture()) return;
+    auto& mask = *cm->DirtMaskTexture();
+    glm::ivec2 texel = cleaning::TexelOf(hit->textureCoord, mask.Width(), mask.Height());
+    if (!cleaning::FarEnough(texel, lastPaintPixelPosition)) return;
+    lastPaintPixelPosition = texel;
+
+    auto* gm = GameManager::Instance.Get();
+    int mission = gm ? gm->MissionIndex() : 0;
+    int rate = Constants::MissonRate[static_cast<std::size_t>(mission)];
+    SetProgress(cleaning::RemainingPercent(cm->DirtAmount, cm->DirtAmountTotal, rate));
+
+    if (_isWin) return;
+    if (_remaining <= 0) {
+        _isWin = true;
+        cm->CleanAllDirt();
+        int seconds = static_cast<int>(_seconds);
+        if (gm) gm->SetMissionTime(seconds);
+        if (auto* v = _victoryParticle.Get()) v->Play();
+        _isMove = false;
+        if (gm) gm->PlayWinAudio();
+        engine::Trace::Emit("win", {{"mission", mission}, {"seconds", seconds}});
+    }
+    if (_dirtBrush) cm->DirtAmount -= cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y);
+    mask.Upload();
+}
+
+void PlayerController::SetProgress(int remaining) {
+    bool changed = remaining != _remaining;
+    _remaining = remaining;
+    if (auto* img = _cleanRateImg.Get()) img->SetFillAmount(static_cast<float>(remaining) / 100.0f);
+    if (auto* txt = _missionProgressTxt.Get()) txt->SetText(std::to_string(remaining) + "%");
+    if (changed) engine::Trace::Emit("progress", {{"remaining", remaining}});
+}
+
+void PlayerController::ShowHint(float dt) {
+    if (!isShowHint) return;
+    auto* cm = _cm.Get();
+    auto* m = cm ? cm->GetMaterial() : nullptr;
+    if (hintTime <= 0.0f) {
+        value = 1.0f;
+        if (m) m->SetFloat("_Value", 1.0f);
+        hintTime = 3.0f;
+        isShowHint = false;
+        return;
+    }
+    value += isReverse ? -10.0f * dt : 10.0f * dt;
+    if (value > 6.0f) isReverse = true;
+    if (value < 1.0f) {
+        isReverse = false;
+        hintTime -= 1.0f;
+    }
+    if (m) m->SetFloat("_Value", value);
+}
+
+void PlayerController::OnHintBtnClick() {
+    if (auto* gm = GameManager::Instance.Get()) gm->PlayUIAudio(Constants::PathAudio_BtnClick, false);
+    isShowHint = true;
+}
+
+// Gun and nozzles.
+
+void PlayerController::InitWaterGun(int index) {
+    _isWin = false;
+    if (auto* old = _waterGun.Get()) engine::GameObject::Destroy(old->GetGameObject());
+    _waterGun = {};
+    auto* gm = GameManager::Instance.Get();
+    if (!gm) return;
+    gm->SetWaterGunIndex(index);
+    auto* gun = gm->LoadPrefab(Constants::GunPrefabPath(index), true);
+    if (!gun) {
+        engine::Log::Error("no template for water gun " + std::to_string(index));
+        return;
+    }
+    auto* gunPos = GetGameObject()->FindChild("Main Camera/GunPos");
+    gun->SetParent(gunPos ? gunPos : GetGameObject(), true);
+    std::string name = gun->Name();
+    if (auto cut = name.find('('); cut != std::string::npos) gun->SetName(name.substr(0, cut));
+    gun->GetTransform().SetLocalPosition({0, 0, 0});
+    gun->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    auto* wg = gun->GetComponent<WaterGun>();
+    if (!wg) {
+        engine::Log::Error("water gun " + std::to_string(index) + " has no WaterGun component");
+        return;
+    }
+    _waterGun = engine::Handle<WaterGun>(wg);
+    SprayAngle_1();
+    _sprayPos = wg->_sprayPos;
+}
+
+void PlayerController::InitNozzleBtns() {
+    _nozzleIndex = 0;
+    auto* gm = GameManager::Instance.Get();
+    auto* parent = _nozzleBtnsTrans.Get();
+    for (int index = 0; index < 4 && gm && parent; ++index) {
+        auto* go = gm->LoadPrefab(Constants::PathNozzlePrefab, false);
+        if (!go) {
+            engine::Log::Error("the nozzle button template is missing");
+            break;
+        }
+        go->SetParent(parent->GetGameObject(), false);
+        go->GetTransform().SetLocalScale({1, 1, 1});
+        auto* btn = go->GetComponent<NozzleBtn>();
+        if (!btn) btn = go->AddComponent<NozzleBtn>();
+        btn->Init(index < 2);
+        engine::Handle<PlayerController> self(this);
+        btn->Set(index, [self](int i) {
+            if (auto* p = self.Get()) p->OnNozzleBtnClick(i);
+        });
+        _nozzleBtns.emplace_back(btn);
+    }
+    for (auto& b : _nozzleBtns)
+        if (auto* n = b.Get()) n->SetSelect(_nozzleIndex);
+}
+
+void PlayerController::OnNozzleBtnClick(int index) {
+    if (auto* gm = GameManager::Instance.Get()) gm->PlayUIAudio(Constants::PathAudio_BtnClick_1, false);
+    _nozzleIndex = index;
+    switch (index) {
+        case 0: SprayAngle_1(); break;
+        case 1: SprayAngle_2(); break;
+        case 2: SprayAngle_3(); break;
+        case 3: SprayAngle_4(); break;
+        default: break;
+    }
+    for (auto& b : _nozzleBtns)
+        if (auto* n = b.Get()) n->SetSelect(_nozzleIndex);
+}
+
+void PlayerController::SprayAngle_1() {
+    _angle = 0.0f;
+    _isVertical = false;
+    _sprayAudio = std::string(Constants::PathAudio_A);
+    if (auto* g = _waterGun.Get()) {
+        g->RotateNozzle(false);
+        g->_sprayAngle = WaterGun::SprayAngle::Angle_0;
+        g->ResetSprayRotate();
+    }
+}
+
+void PlayerController::SprayAngle_2() {
+    _angle = 10.0f;
+    _sprayAudio = std::string(Constants::PathAudio_B);
+    if (auto* g = _waterGun.Get()) g->SetSprayType(WaterGun::SprayAngle::Angle_10);
+}
+
+void PlayerController::SprayAngle_3() {
+    _angle = 20.0f;
+    _sprayAudio = std::string(Constants::PathAudio_C);
+    if (auto* g = _waterGun.Get()) g->SetSprayType(WaterGun::SprayAngle::Angle_20);
+}
+
+void PlayerController::SprayAngle_4() {
+    _angle = 30.0f;
+    _sprayAudio = std::string(Constants::PathAudio_D);
+    if (auto* g = _waterGun.Get()) g->SetSprayType(WaterGun::SprayAngle::Angle_30);
+}
+
+void PlayerController::RotateNozzle() {
+    if (auto* gm = GameManager::Instance.Get()) gm->PlayUIAudio(Constants::PathAudio_Nozzle, false);
+    if (_angle == 0.0f) return;
+    _isVertical = !_isVertical;
+    if (auto* g = _waterGun.Get()) g->RotateNozzle(_isVertical);
+}
+
+void PlayerController::OnSprayButtonDown(const engine::ui::PointerEventData& baseData) {
+    if (auto* gm = GameManager::Instance.Get()) gm->PlayAudio(_sprayAudio, true);
+    _isSpraying = true;
+    if (auto* g = _waterGun.Get()) g->SetSprayActive(true);
+    if (auto* j = _joystick.Get()) j->OnLookClickDown(baseData);
+}
+
+void PlayerController::OnSprayButtonUp() {
+    if (auto* gm = GameManager::Instance.Get()) gm->StopAudio();
+    _isSpraying = false;
+    if (auto* g = _waterGun.Get()) g->SetSprayActive(false);
+}
+
+void PlayerController::OnSprayButtonDrag(const engine::ui::PointerEventData& baseData) {
+    if (auto* j = _joystick.Get()) j->OnLookAreaDrag(baseData);
+}
+
+}  // namespace game

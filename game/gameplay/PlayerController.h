@@ -1,0 +1,134 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/PointerEvents.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class CharacterController;
+class GameObject;
+class ParticleSystem;
+class Texture;
+class Transform;
+namespace ui {
+class Canvas;
+class Image;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+namespace game {
+
+class CleanManager;
+class JoystickManager;
+class NozzleBtn;
+class WaterGun;
+
+// The mission scene's controller, on the player object (camera, gun and walker): the clock,
+// walking, the spray tick, washing, nozzles and the hint pulse.
+class PlayerController : public engine::Component {
+public:
+    static engine::Handle<PlayerController> Instance;
+
+    // Scene references.
+    engine::Handle<JoystickManager> _joystick;
+    engine::Handle<engine::CharacterController> _characterController;
+    engine::Handle<engine::ParticleSystem> _victoryParticle;
+    engine::Handle<engine::GameObject> _canvas;
+    engine::Handle<engine::ui::Text> _timer;
+    engine::Handle<engine::Transform> _nozzleBtnsTrans;
+    std::shared_ptr<engine::Texture> _dirtBrush;
+    engine::Handle<engine::ui::Image> _cleanRateImg;
+    engine::Handle<engine::ui::Text> _missionNameTxt;
+    engine::Handle<engine::ui::Text> _missionProgressTxt;
+
+    // Clock and walking.
+    float _seconds = 0.0f;
+    bool _isMove = false;
+    bool _isPlayingFootStepAudio = false;
+    float _time = 0.0f;
+
+    // Spraying.
+    bool _isSpraying = false;
+    std::string _sprayAudio;
+    engine::Handle<engine::Transform> _sprayPos;
+    engine::Handle<WaterGun> _waterGun;
+    int _nozzleIndex = 0;
+    std::vector<engine::Handle<NozzleBtn>> _nozzleBtns;
+    float _angle = 0.0f;
+    int _lineCount = 8;
+    bool _isVertical = false;
+
+    // Painting.
+    engine::Handle<CleanManager> _cm;
+    glm::ivec2 lastPaintPixelPosition{0, 0};
+    bool _isWin = false;
+
+    // Hint.
+    bool isShowHint = false;
+    float value = 1.0f;
+    float hintTime = 3.0f;
+    bool isReverse = false;
+
+    // Walking direction in the player's frame, normalised on read; writing (0, 0, 0)
+    // stops walking but keeps the last direction.
+    glm::vec3 Dir() const;
+    void SetDir(glm::vec3 d);
+
+    // The scene's set-up, run from Start; public for tests that build scenes by hand.
+    void SetUp();
+    void InitMissonPrefabs();
+    void SetMissonCanvasActive(bool isActive);
+    void AdAutoPopup();
+
+    void PhysicsStep(float dt);
+    void Move(float dt);
+
+    void InitWaterGun(int index);
+    void InitNozzleBtns();
+    void OnNozzleBtnClick(int index);
+    void SprayAngle_1();
+    void SprayAngle_2();
+    void SprayAngle_3();
+    void SprayAngle_4();
+    void RotateNozzle();
+    void OnSprayButtonDown(const engine::ui::PointerEventData& baseData);
+    void OnSprayButtonUp();
+    void OnSprayButtonDrag(const engine::ui::PointerEventData& baseData);
+
+    void DrawRay(float angle);
+    void CheckRay(glm::vec3 origin, glm::vec3 direction);
+    void ShowHint(float dt);
+    void OnHintBtnClick();
+
+    // The mission objects built by the set-up, by mission index.
+    const std::vector<engine::Handle<engine::GameObject>>& MissionObjects() const { return _missions; }
+    // Shown percentage of the last accepted hit (100 before any).
+    int Remaining() const { return _remaining; }
+
+    void ReadFields(engine::FieldReader& reader) override;
+
+protected:
+    void Start() override;
+    void FixedUpdate(float dt) override;
+    void OnDestroy() override;
+
+private:
+    void BindCanvasButtons();
+    void SetProgress(int remaining);
+
+    glm::vec3 dir{0.0f};
+    std::vector<engine::Handle<engine::GameObject>> _missions;
+    int _remaining = 100;
+    // Canvas controls wired by the set-up.
+    engine::Handle<engine::GameObject> _sprayButton, _rotateButton, _hintButton;
+};
+
+}  // namespace game

@@ -1,0 +1,76 @@
+#include "game/gameplay/WaterGun.h"
+
+#include "engine/assets/FieldReader.h"
+#include "engine/tween/Tweens.h"
+
+namespace game {
+
+namespace {
+void KillSprayTweens(engine::Transform* t) {
+    if (t) engine::Tweens::KillTweensOf(t);
+}
+}  // namespace
+
+void WaterGun::ReadFields(engine::FieldReader& reader) {
+    reader.ReadRef("_spray_0", _spray_0);
+    reader.ReadRef("_spray_1", _spray_1);
+    reader.ReadRef("_sprayPos", _sprayPos);
+}
+
+void WaterGun::SetSprayType(SprayAngle sprayAngle) {
+    _sprayAngle = sprayAngle;
+    auto* fan = _spray_1.Get();
+    switch (sprayAngle) {
+        case SprayAngle::Angle_0: ResetSprayRotate(); break;
+        case SprayAngle::Angle_10:
+            if (fan) fan->GetTransform().SetLocalScale({0.3f, 1.0f, 1.0f});
+            break;
+        case SprayAngle::Angle_20:
+            if (fan) fan->GetTransform().SetLocalScale({0.6f, 1.0f, 1.0f});
+            break;
+        case SprayAngle::Angle_30:
+            if (fan) fan->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+            break;
+    }
+}
+
+void WaterGun::SetSprayActive(bool isActive) {
+    auto* jet = _spray_0.Get();
+    auto* fan = _spray_1.Get();
+    if (_sprayAngle == SprayAngle::Angle_0) {
+        if (jet) jet->SetActive(isActive);
+        if (fan) fan->SetActive(false);
+        return;
+    }
+    if (jet) jet->SetActive(false);
+    if (fan) fan->SetActive(isActive);
+    if (isActive)
+        DoShake();
+    else
+        KillSprayTweens(_sprayPos.Get());
+}
+
+void WaterGun::RotateNozzle(bool isVertical) {
+    auto* t = _sprayPos.Get();
+    KillSprayTweens(t);
+    if (_sprayAngle == SprayAngle::Angle_0) {
+        if (t) t->SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
+        return;
+    }
+    _isVertical = isVertical;
+    if (t) engine::Tweens::LocalRotate(*t, isVertical ? glm::vec3(0, 0, 90) : glm::vec3(0), 0.2f);
+}
+
+void WaterGun::DoShake() {
+    auto* t = _sprayPos.Get();
+    if (!t) return;
+    KillSprayTweens(t);
+    glm::vec3 strength = 3.0f * (_isVertical ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0));
+    engine::Tweens::ShakeRotation(*t, 0.01f, strength, 0, 150.0f, false).SetLoops(-1);
+}
+
+void WaterGun::ResetSprayRotate() {
+    if (auto* t = _sprayPos.Get()) t->SetLocalRotation(glm::quat(1, 0, 0, 0));
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace game {
+
+// The gun in the player's hand: two jet effects and the spray point (origin and direction
+// of the rays, and the part that turns and shakes).
+class WaterGun : public engine::Component {
+public:
+    enum class SprayAngle { Angle_0 = 0, Angle_10 = 1, Angle_20 = 2, Angle_30 = 3 };
+
+    engine::Handle<engine::GameObject> _spray_0;  // straight jet
+    engine::Handle<engine::GameObject> _spray_1;  // fan jet; its local x scale is its width
+    engine::Handle<engine::Transform> _sprayPos;
+    bool _isVertical = false;
+    SprayAngle _sprayAngle = SprayAngle::Angle_0;
+
+    void SetSprayType(SprayAngle sprayAngle);
+    void SetSprayActive(bool isActive);
+    void RotateNozzle(bool isVertical);
+    void DoShake();
+    void ResetSprayRotate();
+
+    void ReadFields(engine::FieldReader& reader) override;
+};
+
+}  // namespace game
