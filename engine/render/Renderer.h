@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
@@ -12,6 +15,7 @@ namespace engine {
 
 class Engine;
 class Camera;
+class MeshRenderer;
 class ShaderLibrary;
 class UiPainter;
 
@@ -49,7 +53,8 @@ class Renderer {
     void RenderScene();                   // 3D only
     void RenderUi(const UiDrawList& ui);  // on top of what is there
 
-    // The back buffer as an RGBA texture (y = 0 bottom row).
+    // The frame just drawn (call before the window swaps) as an RGBA texture, y = 0 the
+    // bottom row.
     Texture ReadPixels() const;
     // PNG, top row first; false with a log line on failure.
     bool SaveScreenshot(const std::filesystem::path& file) const;
@@ -58,6 +63,10 @@ class Renderer {
     long long DrawCalls() const { return _drawCalls; }
 
   private:
+    void DrawMesh(MeshRenderer& r, const glm::mat4& viewProj, glm::vec3 sunDir, glm::vec3 sunColor,
+                  glm::vec3 ambient);
+    void DrawParticles(const Camera& camera, const glm::mat4& viewProj);
+
     bool _ok = false;
     int _width = 1280;
     int _height = 720;
@@ -69,6 +78,8 @@ class Renderer {
     UiDrawList _ui;
     std::unique_ptr<ShaderLibrary> _shaders;
     std::unique_ptr<UiPainter> _painter;
+    std::shared_ptr<Texture> _white;  // stands in for absent textures
+    std::vector<float> _particleScratch;
     unsigned _particleVao = 0, _particleVbo = 0;
     long long _drawCalls = 0;
 };
@@ -76,5 +87,8 @@ class Renderer {
 // Registers the loaders for Texture and Sprite (".png"), Material (".material.json") and
 // MeshData (".mesh", when the mesh file reader is built in).
 void RegisterRenderLoaders();
+// Registers Camera, Light, MeshRenderer and ParticleSystem by those names for prefab and
+// scene files.
+void RegisterRenderComponents();
 
 }  // namespace engine

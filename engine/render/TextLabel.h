@@ -55,8 +55,9 @@ glm::vec2 PreferredSize(const std::string& text, const TextStyle& style);
 
 // A text with a style, rendered to a texture only when the text, the style or the wrap
 // width changed since the last render. The texture holds the laid-out block (its size is
-// Layout().width x Layout().height, rounded up), ink in the style's colour over
-// transparent, lines aligned inside the block; the draw list places the block in a rect.
+// Layout().width x Layout().height, rounded up), white ink over transparent, lines aligned
+// inside the block; the draw list places the block in a rect and tints it with the
+// style's colour, so a colour change (a fade) costs no re-render.
 class TextLabel {
   public:
     TextLabel() = default;

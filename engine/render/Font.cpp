@@ -1,0 +1,98 @@
+#include "engine/render/Font.h"
+
+#include <SDL_ttf.h>
+
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+struct FontState {
+    bool ttfOpen = false;
+    bool checked = false;
+    bool available = false;
+    std::filesystem::path regular = Fonts::DefaultRegular;
+    std::filesystem::path bold = Fonts::DefaultBold;
+    std::map<std::pair<FontWeight, int>, TTF_Font*> open;
+};
+
+FontState& S() {
+    static FontState state;
+    return state;
+}
+
+bool FileThere(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return true;
+    Log::Error("Fonts: missing font file " + file.string() +
+               " (install the Debian package fonts-noto-cjk); text will not be drawn");
+    return false;
+}
+
+void CloseAll() {
+    for (auto& [key, font] : S().open)
+        if (font) TTF_CloseFont(font);
+    S().open.clear();
+}
+
+}  // namespace
+
+bool Fonts::Init(const std::filesystem::path& regular, const std::filesystem::path& bold) {
+    auto& s = S();
+    if (s.checked && s.regular == regular && s.bold == bold) return s.available;
+    CloseAll();
+    s.regular = regular;
+    s.bold = bold;
+    s.checked = true;
+    if (!s.ttfOpen) {
+        if (TTF_Init() != 0) {
+            Log::Error(std::string("Fonts::Init(): SDL_ttf failed to start: ") + TTF_GetError());
+            s.available = false;
+            return false;
+        }
+        s.ttfOpen = true;
+    }
+    // Both are checked so a missing pair reports both files at once.
+    bool haveRegular = FileThere(regular);
+    bool haveBold = FileThere(bold);
+    s.available = haveRegular && haveBold;
+    return s.available;
+}
+
+bool Fonts::Available() {
+    if (!S().checked) Init();
+    return S().available;
+}
+
+TTF_Font* Fonts::Get(FontWeight weight, int pixelSize) {
+    if (!Available() || pixelSize <= 0) return nullptr;
+    auto& s = S();
+    auto key = std::make_pair(weight, pixelSize);
+    if (auto it = s.open.find(key); it != s.open.end()) return it->second;
+    const auto& file = weight == FontWeight::Bold ? s.bold : s.regular;
+    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), pixelSize, SimplifiedChineseFace);
+    if (!font) {
+        // Remembered as a miss so a damaged file logs once per size, not once per label.
+        Log::Error("Fonts::Get(): cannot open " + file.string() + ": " + TTF_GetError());
+    } else {
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    }
+    s.open[key] = font;
+    return font;
+}
+
+void Fonts::Shutdown() {
+    auto& s = S();
+    CloseAll();
+    if (s.ttfOpen) TTF_Quit();
+    s.ttfOpen = false;
+    s.checked = false;
+    s.available = false;
+}
+
+}  // namespace engine

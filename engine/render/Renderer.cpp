@@ -1,0 +1,316 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GpuMesh.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SceneQuery.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/UiPainter.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int ParticleFloats = 9;  // position 3, uv 2, colour 4
+
+struct Sun {
+    glm::vec3 direction;
+    glm::vec3 color;
+    glm::vec3 ambient;
+};
+
+Sun FindSun() {
+    if (Light* light = Light::Main())
+        return {light->Direction(), light->color * light->intensity, light->ambient};
+    // From above, a little from the front and the left.
+    return {glm::normalize(glm::vec3(0.3f, -1.0f, 0.5f)), glm::vec3(1.0f, 0.96f, 0.9f),
+            glm::vec3(0.35f, 0.38f, 0.45f)};
+}
+
+bool ContextUsable() {
+    if (!SDL_GL_GetCurrentContext()) {
+        Log::Error("Renderer: no current OpenGL context");
+        return false;
+    }
+    int version = epoxy_gl_version();
+    if (version < 33 || epoxy_is_desktop_gl() == 0) {
+        Log::Error("Renderer: OpenGL 3.3 core is needed, the context offers " +
+                   std::to_string(version / 10) + "." + std::to_string(version % 10));
+        return false;
+    }
+    return true;
+}
+
+// Binds a material texture to `unit` and says whether there was one.
+float BindOptional(ShaderProgram& p, const Material& m, const char* name, int unit,
+                   Texture& white) {
+    std::shared_ptr<Texture> tex = m.GetTexture(name);
+    unsigned id = tex ? tex->GlHandle() : 0;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, id ? id : white.GlHandle());
+    p.Set(name, unit);
+    return id ? 1.0f : 0.0f;
+}
+
+float FloatOr(const Material& m, const char* name, float fallback) {
+    return m.HasFloat(name) ? m.GetFloat(name) : fallback;
+}
+
+glm::vec4 VectorOr(const Material& m, const char* name, glm::vec4 fallback) {
+    return m.HasVector(name) ? m.GetVector(name) : fallback;
+}
+
+bool IsTransparent(const Material& m) {
+    return VectorOr(m, "_Color", glm::vec4(1.0f)).a < 0.999f;
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    if (!ContextUsable()) return;
+    Texture::SetGlAvailable(true);
+    _shaders = std::make_unique<ShaderLibrary>();
+    if (!_shaders->Ok()) {
+        Log::Error("Renderer: the built-in shaders did not compile; nothing will be drawn");
+        return;
+    }
+    _painter = std::make_unique<UiPainter>();
+    _white = std::make_shared<Texture>(1, 1, Texture::Rgba8{255, 255, 255, 255});
+    glGenVertexArrays(1, &_particleVao);
+    glBindVertexArray(_particleVao);
+    glGenBuffers(1, &_particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
+    const GLsizei stride = ParticleFloats * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    GLint viewport[4] = {0, 0, _width, _height};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] > 0 && viewport[3] > 0) SetViewport(viewport[2], viewport[3]);
+    _ok = true;
+}
+
+Renderer::~Renderer() {
+    if (_engine && Engine::TryCurrent() == _engine) _engine->RemoveHook(_hook);
+    if (Texture::GlAvailable()) {
+        if (_particleVbo) glDeleteBuffers(1, &_particleVbo);
+        if (_particleVao) glDeleteVertexArrays(1, &_particleVao);
+    }
+    _painter.reset();
+    _shaders.reset();
+    _white.reset();
+    GpuMesh::ClearCache();
+    // Everything still holding a GL name made in this context must not touch it again.
+    if (Texture::GlAvailable()) Texture::SetGlAvailable(false);
+}
+
+void Renderer::Install(Engine& engine) {
+    if (_engine && Engine::TryCurrent() == _engine) _engine->RemoveHook(_hook);
+    _engine = &engine;
+    _hook = engine.AddHook(FramePhase::Render, [this](float) { RenderFrame(); });
+}
+
+void Renderer::SetViewport(int width, int height) {
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
+}
+
+int Renderer::AddUiSource(UiSource source) {
+    int id = _nextId++;
+    _uiSources.emplace_back(id, std::move(source));
+    return id;
+}
+
+void Renderer::RemoveUiSource(int id) {
+    std::erase_if(_uiSources, [id](const auto& s) { return s.first == id; });
+}
+
+int Renderer::AddOverlay(Overlay overlay) {
+    int id = _nextId++;
+    _overlays.emplace_back(id, std::move(overlay));
+    return id;
+}
+
+void Renderer::RemoveOverlay(int id) {
+    std::erase_if(_overlays, [id](const auto& s) { return s.first == id; });
+}
+
+void Renderer::RenderFrame() {
+    _drawCalls = 0;
+    if (!_ok) return;
+    glViewport(0, 0, _width, _height);
+    RenderScene();
+    _ui.Clear();
+    // Copies: a source or overlay may add or remove others while it runs.
+    auto sources = _uiSources;
+    for (auto& [id, source] : sources) source(_ui);
+    RenderUi(_ui);
+    auto overlays = _overlays;
+    for (auto& [id, overlay] : overlays) overlay(*this);
+}
+
+void Renderer::RenderScene() {
+    if (!_ok) return;
+    Camera* camera = Camera::Main();
+    glm::vec4 clear = camera ? camera->clearColor : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera) return;
+
+    float aspect = static_cast<float>(_width) / static_cast<float>(_height);
+    glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+    Sun sun = FindSun();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Meshes carry explicit normals and no agreed winding; the view's Z flip would reverse
+    // it anyway.
+    glDisable(GL_CULL_FACE);
+
+    auto renderers = render_detail::ActiveComponents<MeshRenderer>();
+    std::stable_partition(renderers.begin(), renderers.end(),
+                          [](MeshRenderer* r) { return !IsTransparent(r->GetMaterial()); });
+    for (MeshRenderer* r : renderers) {
+        bool transparent = IsTransparent(r->GetMaterial());
+        if (transparent) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        DrawMesh(*r, viewProj, sun.direction, sun.color, sun.ambient);
+    }
+    glDepthMask(GL_TRUE);
+    DrawParticles(*camera, viewProj);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::DrawMesh(MeshRenderer& r, const glm::mat4& viewProj, glm::vec3 sunDir,
+                        glm::vec3 sunColor, glm::vec3 ambient) {
+    GpuMesh* gpu = r.Gpu();
+    if (!gpu || gpu->IndexCount() == 0) return;
+    const Material& m = r.GetMaterial();
+    bool dirt = m.Shader() == "dirt";
+    ShaderProgram& p = _shaders->Get(dirt ? "dirt" : "standard");
+    p.Use();
+    glm::mat4 model = r.GetTransform().LocalToWorld();
+    p.Set("uModel", model);
+    p.Set("uViewProj", viewProj);
+    p.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(model)));
+    p.Set("uSunDir", sunDir);
+    p.Set("uSunColor", sunColor);
+    p.Set("uAmbient", ambient);
+    p.Set("_Color", VectorOr(m, "_Color", glm::vec4(1.0f)));
+    p.Set("uHasMainTex", BindOptional(p, m, "_MainTex", 0, *_white));
+    if (dirt) {
+        p.Set("uHasDirtMask", BindOptional(p, m, "_DirtMask", 1, *_white));
+        p.Set("uHasDirtTex", BindOptional(p, m, "_DirtTex", 2, *_white));
+        p.Set("_DirtColor", VectorOr(m, "_DirtColor", glm::vec4(0.36f, 0.27f, 0.16f, 1.0f)));
+        p.Set("_DirtScale", FloatOr(m, "_DirtScale", 8.0f));
+        p.Set("_Value", FloatOr(m, "_Value", 1.0f));
+    }
+    gpu->Draw();
+    ++_drawCalls;
+}
+
+void Renderer::DrawParticles(const Camera& camera, const glm::mat4& viewProj) {
+    auto systems = render_detail::ActiveComponents<ParticleSystem>();
+    if (systems.empty()) return;
+    // Camera-facing: every quad spans the camera's own right and up.
+    glm::vec3 right = camera.GetTransform().Right();
+    glm::vec3 up = camera.GetTransform().Up();
+    ShaderProgram& p = _shaders->Get("particles");
+    p.Use();
+    p.Set("uViewProj", viewProj);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(_particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
+    std::vector<float>& v = _particleScratch;
+    for (ParticleSystem* ps : systems) {
+        if (ps->Particles().empty()) continue;
+        v.clear();
+        glm::mat4 toWorld = ps->worldSpace ? glm::mat4(1.0f) : ps->GetTransform().LocalToWorld();
+        for (const auto& particle : ps->Particles()) {
+            glm::vec3 c = glm::vec3(toWorld * glm::vec4(particle.position, 1.0f));
+            float h = ps->SizeAt(particle) * 0.5f;
+            glm::vec4 col = ps->ColorAt(particle);
+            glm::vec3 corners[4] = {c - right * h - up * h, c + right * h - up * h,
+                                    c + right * h + up * h, c - right * h + up * h};
+            const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                v.insert(v.end(), {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1],
+                                   col.r, col.g, col.b, col.a});
+        }
+        bool additive = ps->additive || ps->material.GetFloat("_Additive") > 0.5f;
+        if (additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+        p.Set("uHasMainTex", BindOptional(p, ps->material, "_MainTex", 0, *_white));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / ParticleFloats));
+        ++_drawCalls;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::RenderUi(const UiDrawList& ui) {
+    if (!_ok) return;
+    glViewport(0, 0, _width, _height);
+    _drawCalls += _painter->Draw(ui, _width, _height, *_shaders, *_white);
+}
+
+Texture Renderer::ReadPixels() const {
+    Texture out(_width, _height);
+    if (!_ok) {
+        Log::Error("Renderer::ReadPixels(): no usable GL context");
+        return out;
+    }
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's first row is the bottom one, as in our textures.
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, out.Data());
+    out.MarkChanged({0, 0, _width, _height});
+    return out;
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& file) const {
+    if (!_ok) {
+        Log::Error("Renderer::SaveScreenshot(): no usable GL context for " + file.string());
+        return false;
+    }
+    Texture frame = ReadPixels();
+    // The window is opaque whatever blending left in the alpha channel.
+    std::uint8_t* px = frame.Data();
+    for (std::size_t i = 3; i < frame.GetPixels().size(); i += 4) px[i] = 255;
+    return frame.SavePng(file);
+}
+
+}  // namespace engine
