@@ -1,11 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,15 +64,20 @@ public:
 
 private:
     enum class Kind { Int = 0, Float = 1, Text = 2 };
+    using Value = std::variant<int, float, std::string_view>;
     struct Statements;
 
-    bool OpenFile(const std::filesystem::path& file);
+    // Opens and checks one file; on failure `why` says what is wrong with it.
+    bool TryOpen(const std::filesystem::path& file, std::string& why);
     bool OpenMemory();
-    bool Prepare();
-    void SetAside(const std::filesystem::path& file, const std::string& reason);
-    bool Write(std::string_view key, Kind kind, const std::function<int(sqlite3_stmt*)>& bind,
-               const std::string& traceValue);
-    sqlite3_stmt* Find(std::string_view key, Kind kind) const;
+    // Renames a damaged store (and its journal) aside; false if it could not be moved.
+    bool SetAside(const std::filesystem::path& file, const std::string& why);
+    // After a failure that shows the file is damaged: set it aside and start afresh.
+    void Recover(const std::string& why);
+    void CloseDb();
+    bool Write(std::string_view key, const Value& value);
+    // Steps the read statement for `key`; true when a row of that kind is there.
+    bool Read(std::string_view key, Kind kind) const;
 
     sqlite3* _db = nullptr;
     std::unique_ptr<Statements> _stmts;
