@@ -31,6 +31,8 @@ ColliderBody& ColliderAccess::Body(Collider& c) {
     return *c._body;
 }
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
     if (_world) _world->Remove(*this);
 }
@@ -45,12 +47,16 @@ void Collider::OnDisable() {
 
 glm::vec3 Collider::BoundsMin() const {
     if (!_world || !_body || !_body->inWorld) return glm::vec3(0.0f);
-    return ToGlm(_body->object.getBroadphaseHandle()->m_aabbMin);
+    btVector3 min, max;
+    _body->shape->getAabb(_body->object.getWorldTransform(), min, max);
+    return ToGlm(min);
 }
 
 glm::vec3 Collider::BoundsMax() const {
     if (!_world || !_body || !_body->inWorld) return glm::vec3(0.0f);
-    return ToGlm(_body->object.getBroadphaseHandle()->m_aabbMax);
+    btVector3 min, max;
+    _body->shape->getAabb(_body->object.getWorldTransform(), min, max);
+    return ToGlm(max);
 }
 
 glm::vec2 Collider::TextureCoordAt(int, glm::vec3) const { return glm::vec2(0.0f); }

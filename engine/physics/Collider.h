@@ -37,7 +37,7 @@ public:
     virtual glm::vec2 TextureCoordAt(int triangle, glm::vec3 bary) const;
 
 protected:
-    Collider() = default;
+    Collider();
 
     void OnEnable() override;
     void OnDisable() override;

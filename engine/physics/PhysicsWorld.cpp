@@ -262,6 +262,8 @@ struct PhysicsWorld::Impl {
         Detach(b);
         b.builtLayer = c.layer;
         world.addCollisionObject(&b.object, int(1u << ValidLayer(c)), -1);
+        // Adding leaves the bounds unpadded; a ray grazing a flat mesh's edge would miss.
+        world.updateSingleAabb(&b.object);
         b.inWorld = true;
     }
 };
