@@ -1,13 +1,13 @@
 #include "engine/assets/AssetLoaders.h"
 
+#include <fstream>
+#include <optional>
+#include <sstream>
+
 #include "engine/assets/ObjectTree.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneFile.h"
-
-#include <fstream>
-#include <optional>
-#include <sstream>
 
 namespace engine {
 
@@ -49,22 +49,24 @@ void RegisterAssetLoaders() {
         auto text = ReadText(file);
         return text ? SceneFile::Parse(*text, LabelOf(file)) : nullptr;
     });
-    Resources::RegisterLoader<nlohmann::json>({".json"}, [](const fs::path& file) -> std::shared_ptr<nlohmann::json> {
-        auto text = ReadText(file);
-        if (!text) return nullptr;
-        std::string error;
-        auto document = detail::ParseJson(*text, error);
-        if (!document) {
-            Log::Error(LabelOf(file) + ": " + error);
-            return nullptr;
-        }
-        return std::make_shared<nlohmann::json>(std::move(*document));
-    });
-    Resources::RegisterLoader<TextAsset>({".txt", ".json", ".csv", ".md"}, [](const fs::path& file) -> std::shared_ptr<TextAsset> {
-        auto text = ReadText(file);
-        if (!text) return nullptr;
-        return std::make_shared<TextAsset>(TextAsset{std::move(*text)});
-    });
+    Resources::RegisterLoader<nlohmann::json>(
+        {".json"}, [](const fs::path& file) -> std::shared_ptr<nlohmann::json> {
+            auto text = ReadText(file);
+            if (!text) return nullptr;
+            std::string error;
+            auto document = detail::ParseJson(*text, error);
+            if (!document) {
+                Log::Error(LabelOf(file) + ": " + error);
+                return nullptr;
+            }
+            return std::make_shared<nlohmann::json>(std::move(*document));
+        });
+    Resources::RegisterLoader<TextAsset>(
+        {".txt", ".json", ".csv", ".md"}, [](const fs::path& file) -> std::shared_ptr<TextAsset> {
+            auto text = ReadText(file);
+            if (!text) return nullptr;
+            return std::make_shared<TextAsset>(TextAsset{std::move(*text)});
+        });
 }
 
 }  // namespace engine

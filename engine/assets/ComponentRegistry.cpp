@@ -1,10 +1,10 @@
 #include "engine/assets/ComponentRegistry.h"
 
+#include <map>
+
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-
-#include <map>
 
 namespace engine {
 
@@ -30,8 +30,8 @@ void ComponentRegistry::RegisterFactory(std::string typeName, std::type_index ty
     auto& entries = Entries();
     if (auto it = entries.find(typeName); it != entries.end()) {
         if (it->second.type != type)
-            Log::Warning("ComponentRegistry::RegisterFactory(): '" + typeName +
-                         "' now makes " + detail::TypeName(type) + " instead of " +
+            Log::Warning("ComponentRegistry::RegisterFactory(): '" + typeName + "' now makes " +
+                         detail::TypeName(type) + " instead of " +
                          detail::TypeName(it->second.type));
         it->second = Entry{type, std::move(make)};
         return;
@@ -46,7 +46,8 @@ bool ComponentRegistry::Has(std::string_view typeName) {
 Component* ComponentRegistry::Create(std::string_view typeName, GameObject& object) {
     auto it = Entries().find(typeName);
     if (it == Entries().end()) {
-        Log::Error("ComponentRegistry::Create(): no component type named '" + std::string(typeName) + "'");
+        Log::Error("ComponentRegistry::Create(): no component type named '" +
+                   std::string(typeName) + "'");
         return nullptr;
     }
     auto component = it->second.make();
@@ -71,6 +72,8 @@ std::vector<std::string> ComponentRegistry::Names() {
     return out;
 }
 
-void ComponentRegistry::Reset() { Entries().clear(); }
+void ComponentRegistry::Reset() {
+    Entries().clear();
+}
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/core/Component.h"
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +7,8 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
+
+#include "engine/core/Component.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ class GameObject;
 // RegisterRenderComponents()); self-registering statics would be dropped by the linker
 // from a static library nothing else references.
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
     template <class T>

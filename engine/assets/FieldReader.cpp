@@ -1,13 +1,13 @@
 #include "engine/assets/FieldReader.h"
 
-#include "engine/assets/ObjectTree.h"
-
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "engine/assets/ObjectTree.h"
 
 namespace engine {
 
@@ -38,7 +38,8 @@ bool ToInt(const json& j, int& out) {
             return true;
         }
         auto v = j.get<std::int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
         out = static_cast<int>(v);
         return true;
     }
@@ -117,8 +118,9 @@ std::string Shown(const json& j) {
 
 }  // namespace
 
-FieldReader::FieldReader(const json& fields, detail::TreeBuild& build, const detail::RefScope& scope,
-                         GameObject& object, std::string owner, std::string objectPath)
+FieldReader::FieldReader(const json& fields, detail::TreeBuild& build,
+                         const detail::RefScope& scope, GameObject& object, std::string owner,
+                         std::string objectPath)
     : _fields(&fields),
       _build(&build),
       _scope(&scope),
@@ -137,7 +139,7 @@ std::string FieldReader::FieldLabel(std::string_view field) const {
     return "object '" + _objectPath + "', field '" + _owner + "." + std::string(field) + "'";
 }
 
-const json* FieldReader::Find(std::string_view field) {
+const json* FieldReader::Find(std::string_view field) const {
     _asked.emplace_back(field);
     if (!_fields->is_object()) return nullptr;
     auto it = _fields->find(field);
@@ -146,7 +148,7 @@ const json* FieldReader::Find(std::string_view field) {
 }
 
 bool FieldReader::Has(std::string_view field) const {
-    return const_cast<FieldReader*>(this)->Find(field) != nullptr;
+    return Find(field) != nullptr;
 }
 
 void FieldReader::TypeError(std::string_view field, std::string_view expected, const json& got) {
@@ -173,13 +175,27 @@ bool FieldReader::ReadValue(std::string_view field, T& value) {
     return true;
 }
 
-bool FieldReader::Read(std::string_view field, float& value) { return ReadValue(field, value); }
-bool FieldReader::Read(std::string_view field, int& value) { return ReadValue(field, value); }
-bool FieldReader::Read(std::string_view field, bool& value) { return ReadValue(field, value); }
-bool FieldReader::Read(std::string_view field, std::string& value) { return ReadValue(field, value); }
-bool FieldReader::Read(std::string_view field, glm::vec2& value) { return ReadValue(field, value); }
-bool FieldReader::Read(std::string_view field, glm::vec3& value) { return ReadValue(field, value); }
-bool FieldReader::Read(std::string_view field, glm::vec4& value) { return ReadValue(field, value); }
+bool FieldReader::Read(std::string_view field, float& value) {
+    return ReadValue(field, value);
+}
+bool FieldReader::Read(std::string_view field, int& value) {
+    return ReadValue(field, value);
+}
+bool FieldReader::Read(std::string_view field, bool& value) {
+    return ReadValue(field, value);
+}
+bool FieldReader::Read(std::string_view field, std::string& value) {
+    return ReadValue(field, value);
+}
+bool FieldReader::Read(std::string_view field, glm::vec2& value) {
+    return ReadValue(field, value);
+}
+bool FieldReader::Read(std::string_view field, glm::vec3& value) {
+    return ReadValue(field, value);
+}
+bool FieldReader::Read(std::string_view field, glm::vec4& value) {
+    return ReadValue(field, value);
+}
 
 bool FieldReader::ReadColor(std::string_view field, glm::vec4& value) {
     const json* j = Find(field);
@@ -287,7 +303,8 @@ bool FieldReader::Nested(std::string_view field, const std::function<void(FieldR
         TypeError(field, "an object", *j);
         return false;
     }
-    FieldReader inner(*j, *_build, *_scope, *_object, _owner + "." + std::string(field), _objectPath);
+    FieldReader inner(*j, *_build, *_scope, *_object, _owner + "." + std::string(field),
+                      _objectPath);
     read(inner);
     for (auto& unread : inner.UnreadFields())
         _build->Report(*_scope, LogLevel::Warning,
@@ -383,7 +400,8 @@ bool FieldReader::AssetPaths(std::string_view field, std::vector<std::string>& p
     for (std::size_t i = 0; i < j->size(); ++i) {
         const std::string* p = AssetPathOf((*j)[i]);
         if (!p) {
-            TypeError(std::string(field) + "[" + std::to_string(i) + "]", "a resource path", (*j)[i]);
+            TypeError(std::string(field) + "[" + std::to_string(i) + "]", "a resource path",
+                      (*j)[i]);
             return false;
         }
         out.push_back(*p);
@@ -393,7 +411,8 @@ bool FieldReader::AssetPaths(std::string_view field, std::vector<std::string>& p
 }
 
 void FieldReader::ReportMissingAsset(std::string_view field, const std::string& path) {
-    _build->Report(*_scope, LogLevel::Error, FieldLabel(field) + ": nothing loads from '" + path + "'");
+    _build->Report(*_scope, LogLevel::Error,
+                   FieldLabel(field) + ": nothing loads from '" + path + "'");
 }
 
 const json* FieldReader::Raw(std::string_view field) {

@@ -1,24 +1,23 @@
 #pragma once
 
-#include "engine/assets/Resources.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-
+#include <cstddef>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <nlohmann/json_fwd.hpp>
-
-#include <cstddef>
-#include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -44,7 +43,7 @@ std::string TypeName(std::type_index type);
 //   asset reference   "Sprites/StarIcon" or {"asset": "Sprites/StarIcon"}: a resource path
 //                     loaded through Resources::Load<T>
 class FieldReader {
-public:
+  public:
     // `owner` names the component type in messages, `objectPath` the object in its file.
     FieldReader(const nlohmann::json& fields, detail::TreeBuild& build,
                 const detail::RefScope& scope, GameObject& object, std::string owner,
@@ -162,7 +161,7 @@ public:
     // Fields present in the file that no read asked about (typos, usually).
     std::vector<std::string> UnreadFields() const;
 
-private:
+  private:
     template <class T>
     static T* Pick(GameObject& go) {
         if constexpr (std::is_same_v<T, GameObject>) {
@@ -174,11 +173,12 @@ private:
         }
     }
 
-    const nlohmann::json* Find(std::string_view field);
+    const nlohmann::json* Find(std::string_view field) const;
     template <class T>
     bool ReadValue(std::string_view field, T& value);
     void TypeError(std::string_view field, std::string_view expected, const nlohmann::json& got);
-    bool DeferRef(std::string_view field, std::string typeName, std::function<bool(GameObject&)> bind);
+    bool DeferRef(std::string_view field, std::string typeName,
+                  std::function<bool(GameObject&)> bind);
     bool CountRefs(std::string_view field, std::size_t& count);
     void DeferRefAt(std::string_view field, std::size_t index, std::string typeName,
                     std::function<bool(GameObject&)> bind);

@@ -1,5 +1,8 @@
 #include "engine/assets/ObjectTree.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/Prefab.h"
@@ -8,9 +11,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace engine::detail {
 
@@ -45,8 +45,8 @@ struct Parser {
             return true;
         }
         if (!ToVec(*it, 3, &v.x))
-            return Fail(path, std::string("transform '") + key + "' must be [x, y, z], not " +
-                                  it->dump());
+            return Fail(
+                path, std::string("transform '") + key + "' must be [x, y, z], not " + it->dump());
         out = v;
         return true;
     }
@@ -109,7 +109,8 @@ struct Parser {
         }
         if (transform != j.end()) {
             if (!transform->is_object()) {
-                Fail(path, std::string("'transform' must be an object, not ") + transform->type_name());
+                Fail(path,
+                     std::string("'transform' must be an object, not ") + transform->type_name());
                 return nullptr;
             }
             for (auto& [key, value] : transform->items())
@@ -123,7 +124,8 @@ struct Parser {
         }
         if (rect != j.end()) {
             if (!rect->is_object()) {
-                Fail(path, std::string("'rectTransform' must be an object, not ") + rect->type_name());
+                Fail(path,
+                     std::string("'rectTransform' must be an object, not ") + rect->type_name());
                 return nullptr;
             }
             node->rectTransform = *rect;
@@ -141,7 +143,8 @@ struct Parser {
                     return nullptr;
                 }
                 auto type = c.find("type");
-                if (type == c.end() || !type->is_string() || type->get_ref<const std::string&>().empty()) {
+                if (type == c.end() || !type->is_string() ||
+                    type->get_ref<const std::string&>().empty()) {
                     Fail(path, at + " needs a \"type\" name");
                     return nullptr;
                 }
@@ -178,7 +181,9 @@ struct Parser {
     }
 };
 
-std::string ReadLabel(const RefScope& scope) { return scope.label ? *scope.label : "<memory>"; }
+std::string ReadLabel(const RefScope& scope) {
+    return scope.label ? *scope.label : "<memory>";
+}
 
 }  // namespace
 
@@ -227,7 +232,8 @@ std::optional<glm::vec4> ToColor(const json& j) {
     if (!std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch); }))
         return std::nullopt;
     for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i)
-        c[static_cast<int>(i)] = static_cast<float>(std::stoi(s.substr(1 + i * 2, 2), nullptr, 16)) / 255.0f;
+        c[static_cast<int>(i)] =
+            static_cast<float>(std::stoi(s.substr(1 + i * 2, 2), nullptr, 16)) / 255.0f;
     return c;
 }
 
@@ -248,6 +254,13 @@ GameObject* CreateObject(const std::string& name, GameObject* parent, Scene* sce
     return GameObject::Create(name, scene);
 }
 
+AwakeBatch::AwakeBatch() {
+    Engine::Current().BeginAwakeBatch();
+}
+AwakeBatch::~AwakeBatch() {
+    Engine::Current().EndAwakeBatch();
+}
+
 void TreeBuild::Report(const RefScope& scope, LogLevel level, const std::string& message) {
     std::string line = ReadLabel(scope) + ": " + message;
     if (scope.reported && !scope.reported->insert(line).second) return;
@@ -256,7 +269,8 @@ void TreeBuild::Report(const RefScope& scope, LogLevel level, const std::string&
 
 void TreeBuild::Defer(const RefScope& scope, std::string path, std::string where,
                       std::string typeName, std::function<bool(GameObject&)> bind) {
-    _refs.push_back({scope, std::move(path), std::move(where), std::move(typeName), std::move(bind)});
+    _refs.push_back(
+        {scope, std::move(path), std::move(where), std::move(typeName), std::move(bind)});
 }
 
 void TreeBuild::ResolveRefs() {
@@ -299,7 +313,9 @@ GameObject* TreeBuild::BuildCopy(const TreeNode& node, const RefScope& scope, Ga
         return nullptr;
     }
     _prefabs.push_back(prefab.get());
-    const std::string& name = nameOverride ? *nameOverride : node.hasName ? node.name : prefab->Name();
+    const std::string& name = nameOverride   ? *nameOverride
+                              : node.hasName ? node.name
+                                             : prefab->Name();
     GameObject* go = CreateObject(name, parent, scene);
     RefScope own{&prefab->_label, &prefab->_reported, go, nullptr};
     Fill(*prefab->_root, *go, own);
@@ -329,7 +345,8 @@ void TreeBuild::ApplyRectTransform(const TreeNode& node, GameObject& go, const R
     if (ComponentRegistry::NameOf(*rect) != RectType) {
         if (!ComponentRegistry::Has(RectType)) {
             Report(scope, LogLevel::Error,
-                   "object '" + node.path + "': 'rectTransform' needs the RectTransform type registered");
+                   "object '" + node.path +
+                       "': 'rectTransform' needs the RectTransform type registered");
             return;
         }
         rect = ComponentRegistry::Create(RectType, go);
@@ -350,11 +367,12 @@ void TreeBuild::ApplyRectTransform(const TreeNode& node, GameObject& go, const R
 void TreeBuild::AddComponents(const TreeNode& node, GameObject& go, const RefScope& scope) {
     for (auto& spec : node.components) {
         // Registered when the file loaded, but the registry may have changed since.
-        Component* c = ComponentRegistry::Has(spec.type) ? ComponentRegistry::Create(spec.type, go)
-                                                         : nullptr;
+        Component* c =
+            ComponentRegistry::Has(spec.type) ? ComponentRegistry::Create(spec.type, go) : nullptr;
         if (!c) {
-            Report(scope, LogLevel::Warning,
-                   "object '" + node.path + "': unknown component type '" + spec.type + "' skipped");
+            Report(
+                scope, LogLevel::Warning,
+                "object '" + node.path + "': unknown component type '" + spec.type + "' skipped");
             continue;
         }
         if (spec.enabled) c->SetEnabled(*spec.enabled);
@@ -364,12 +382,14 @@ void TreeBuild::AddComponents(const TreeNode& node, GameObject& go, const RefSco
         try {
             c->ReadFields(reader);
         } catch (const std::exception& e) {
-            Report(scope, LogLevel::Error, "object '" + node.path + "': " + spec.type +
-                                               " could not read its fields: " + e.what());
+            Report(scope, LogLevel::Error,
+                   "object '" + node.path + "': " + spec.type +
+                       " could not read its fields: " + e.what());
         }
         for (auto& field : reader.UnreadFields())
-            Report(scope, LogLevel::Warning,
-                   "object '" + node.path + "': field '" + spec.type + "." + field + "' is not used");
+            Report(
+                scope, LogLevel::Warning,
+                "object '" + node.path + "': field '" + spec.type + "." + field + "' is not used");
     }
 }
 

@@ -3,19 +3,18 @@
 // Internal to the assets module: the checked form of an object tree from a prefab or scene
 // file, and the build that turns it into GameObjects.
 
-#include "engine/core/Log.h"
-
+#include <functional>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <nlohmann/json.hpp>
-
-#include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -68,11 +67,11 @@ struct RefScope {
 
 // One Instantiate or scene build: makes the objects, then sets every child reference.
 class TreeBuild {
-public:
+  public:
     // A node (and its children) under `parent`, or a root of `scene` when parent is null.
     // Nullptr when the node names a prefab that cannot be made.
-    GameObject* Build(const TreeNode& node, const RefScope& scope, GameObject* parent,
-                      Scene* scene, const std::string* nameOverride = nullptr);
+    GameObject* Build(const TreeNode& node, const RefScope& scope, GameObject* parent, Scene* scene,
+                      const std::string* nameOverride = nullptr);
     // Applies a node's fields, components and children to an existing object.
     void Fill(const TreeNode& node, GameObject& go, const RefScope& scope);
     void ResolveRefs();
@@ -83,7 +82,7 @@ public:
 
     void EnterPrefab(const Prefab* prefab) { _prefabs.push_back(prefab); }
 
-private:
+  private:
     GameObject* BuildCopy(const TreeNode& node, const RefScope& scope, GameObject* parent,
                           Scene* scene, const std::string* nameOverride);
     void ApplyRectTransform(const TreeNode& node, GameObject& go, const RefScope& scope);
@@ -99,6 +98,15 @@ private:
 };
 
 GameObject* CreateObject(const std::string& name, GameObject* parent, Scene* scene);
+
+// Holds the engine's awake batch open for one build, however the build ends.
+class AwakeBatch {
+  public:
+    AwakeBatch();
+    ~AwakeBatch();
+    AwakeBatch(const AwakeBatch&) = delete;
+    AwakeBatch& operator=(const AwakeBatch&) = delete;
+};
 
 }  // namespace detail
 }  // namespace engine

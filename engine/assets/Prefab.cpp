@@ -6,19 +6,6 @@
 
 namespace engine {
 
-namespace {
-
-// Closes the awake batch however the build ends.
-struct AwakeBatch {
-    Engine& engine;
-    explicit AwakeBatch(Engine& e) : engine(e) { engine.BeginAwakeBatch(); }
-    ~AwakeBatch() { engine.EndAwakeBatch(); }
-    AwakeBatch(const AwakeBatch&) = delete;
-    AwakeBatch& operator=(const AwakeBatch&) = delete;
-};
-
-}  // namespace
-
 Prefab::Prefab(std::unique_ptr<detail::TreeNode> root, std::string label)
     : _root(std::move(root)), _label(std::move(label)) {}
 
@@ -44,11 +31,12 @@ std::shared_ptr<Prefab> Prefab::FromJson(const nlohmann::json& document, std::st
     return std::shared_ptr<Prefab>(new Prefab(std::move(root), std::move(label)));
 }
 
-const std::string& Prefab::Name() const { return _root->name; }
+const std::string& Prefab::Name() const {
+    return _root->name;
+}
 
 GameObject* Prefab::Instantiate(GameObject* parent) const {
-    Engine& engine = Engine::Current();
-    AwakeBatch batch(engine);
+    detail::AwakeBatch batch;
     detail::TreeBuild build;
     build.EnterPrefab(this);
     detail::RefScope scope{&_label, &_reported, nullptr, nullptr};

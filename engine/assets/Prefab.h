@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,7 +42,7 @@ class TreeBuild;
 // the file and the problem and loads as nothing. A component type nobody registered is
 // logged and skipped; the rest of the prefab still loads.
 class Prefab {
-public:
+  public:
     ~Prefab();
     Prefab(const Prefab&) = delete;
     Prefab& operator=(const Prefab&) = delete;
@@ -62,7 +61,7 @@ public:
     // OnEnable, and Start comes later, at the next frame's start-up.
     GameObject* Instantiate(GameObject* parent = nullptr) const;
 
-private:
+  private:
     friend class detail::TreeBuild;
     Prefab(std::unique_ptr<detail::TreeNode> root, std::string label);
 

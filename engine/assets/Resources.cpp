@@ -1,13 +1,13 @@
 #include "engine/assets/Resources.h"
 
-#include "engine/core/Log.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <system_error>
 #include <utility>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -137,7 +137,8 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, std::string_view 
         Log::Warning("Resources::Load(): refused '" + key.second +
                      "': not a relative path inside the assets folder");
     } else if (Root().empty()) {
-        Log::Error("Resources::Load(): no assets folder (set JETWASH_ASSETS) for '" + key.second + "'");
+        Log::Error("Resources::Load(): no assets folder (set JETWASH_ASSETS) for '" + key.second +
+                   "'");
     } else if (auto lit = s.loaders.find(type); lit == s.loaders.end() || lit->second.empty()) {
         Log::Error("Resources::Load(): no loader for the type asked for '" + key.second + "'");
     } else {
@@ -158,7 +159,8 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, std::string_view 
                 // The loader logs its own reason when it returns nothing.
                 loaded = chosen->load(*file);
             } catch (const std::exception& e) {
-                Log::Error("Resources::Load(): '" + file->string() + "' failed to load: " + e.what());
+                Log::Error("Resources::Load(): '" + file->string() +
+                           "' failed to load: " + e.what());
                 loaded.reset();
             }
         }
@@ -181,7 +183,7 @@ std::vector<std::shared_ptr<void>> Resources::LoadAllAny(std::type_index type,
     auto extensions = ExtensionsOf(type);
     std::error_code ec;
     fs::directory_iterator it(Root() / folder, ec);
-    if (ec) return out;  // no such folder: nothing there
+    if (ec) return out;           // no such folder: nothing there
     std::set<std::string> names;  // sorted, one entry per resource even with two extensions
     for (const auto& entry : it) {
         if (!entry.is_regular_file(ec)) continue;
@@ -224,6 +226,8 @@ void Resources::Reset() {
     s.rootSet = false;
 }
 
-long long Resources::LoadCount() { return S().loadCount; }
+long long Resources::LoadCount() {
+    return S().loadCount;
+}
 
 }  // namespace engine

@@ -53,13 +53,11 @@ std::shared_ptr<SceneFile> SceneFile::FromJson(const nlohmann::json& document, s
 }
 
 void SceneFile::Build(Scene& scene) const {
-    Engine& engine = Engine::Current();
-    engine.BeginAwakeBatch();
+    detail::AwakeBatch batch;
     detail::TreeBuild build;
     detail::RefScope scope{&_label, &_reported, nullptr, &scene};
     for (auto& root : _roots) build.Build(*root, scope, nullptr, &scene);
     build.ResolveRefs();
-    engine.EndAwakeBatch();
 }
 
 void UseSceneFiles(SceneManager& scenes) {

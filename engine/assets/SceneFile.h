@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,7 +21,7 @@ class TreeBuild;
 // array of nodes also works), nodes as in Prefab.h. Child references in a scene file start
 // with the name of a root object ("Canvas/Panel/Button").
 class SceneFile {
-public:
+  public:
     ~SceneFile();
     SceneFile(const SceneFile&) = delete;
     SceneFile& operator=(const SceneFile&) = delete;
@@ -37,7 +36,7 @@ public:
     // Builds every root object into `scene`, then sets the child references.
     void Build(Scene& scene) const;
 
-private:
+  private:
     SceneFile(std::vector<std::unique_ptr<detail::TreeNode>> roots, std::string label);
 
     std::vector<std::unique_ptr<detail::TreeNode>> _roots;

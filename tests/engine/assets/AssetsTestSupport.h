@@ -1,5 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
@@ -8,26 +15,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
-
 namespace assets_test {
 
 // Every log line while it lives, with its level.
 class LogCapture {
-public:
+  public:
     struct Line {
         engine::LogLevel level;
         std::string text;
     };
     LogCapture() {
         engine::Log::SetQuiet(true);
-        _id = engine::Log::AddListener(
-            [this](engine::LogLevel level, std::string_view text) { lines.push_back({level, std::string(text)}); });
+        _id = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
+            lines.push_back({level, std::string(text)});
+        });
     }
     ~LogCapture() {
         engine::Log::RemoveListener(_id);
@@ -56,7 +57,7 @@ public:
 
     std::vector<Line> lines;
 
-private:
+  private:
     int _id = 0;
 };
 
@@ -82,13 +83,13 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& text
 inline std::vector<std::string>* g_journal = nullptr;
 
 class Recorder : public engine::Component {
-public:
+  public:
     engine::Handle<engine::GameObject> target;
     bool targetSetAtAwake = false;
 
     void ReadFields(engine::FieldReader& reader) override { reader.ReadRef("target", target); }
 
-protected:
+  protected:
     void Awake() override {
         targetSetAtAwake = static_cast<bool>(target);
         Note("Awake");
@@ -97,7 +98,7 @@ protected:
     void Start() override { Note("Start"); }
     void OnDisable() override { Note("OnDisable"); }
 
-private:
+  private:
     void Note(const char* what) {
         if (g_journal) g_journal->push_back(GetGameObject()->Name() + "." + what);
     }
@@ -105,7 +106,7 @@ private:
 
 // One field of each kind a component can read.
 class Everything : public engine::Component {
-public:
+  public:
     float speed = 1.5f;
     int count = 7;
     bool loop = false;
@@ -134,14 +135,16 @@ public:
         r.ReadArray("names", names);
         r.ReadColors("palette", palette);
         r.Nested("inner", [this](engine::FieldReader& inner) { innerGain = inner.Float("gain"); });
-        r.ForEach("stepList", [this](engine::FieldReader& step, std::size_t) { steps.push_back(step.Float("at")); });
+        r.ForEach("stepList", [this](engine::FieldReader& step, std::size_t) {
+            steps.push_back(step.Float("at"));
+        });
         hadMissing = r.Has("missing");
     }
 };
 
 // Child references of every kind.
 class Linker : public engine::Component {
-public:
+  public:
     engine::Handle<engine::GameObject> object;
     engine::Handle<engine::Transform> transform;
     engine::Handle<Recorder> recorder;
@@ -157,7 +160,7 @@ public:
 
 // A Transform subclass standing in for the UI's RectTransform.
 class FakeRect : public engine::Transform {
-public:
+  public:
     glm::vec2 anchorMin{0.5f}, sizeDelta{100.0f};
     void ReadFields(engine::FieldReader& r) override {
         r.Read("anchorMin", anchorMin);
@@ -173,7 +176,7 @@ struct Note {
 };
 
 class AssetUser : public engine::Component {
-public:
+  public:
     std::shared_ptr<Note> note;
     std::vector<std::shared_ptr<Note>> notes;
     void ReadFields(engine::FieldReader& r) override {
@@ -191,20 +194,22 @@ inline void RegisterTestComponents() {
 }
 
 inline void RegisterNoteLoader() {
-    engine::Resources::RegisterLoader<Note>({".note"}, [](const std::filesystem::path& file) -> std::shared_ptr<Note> {
-        std::ifstream in(file);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text == "bad") return nullptr;
-        if (text == "throw") throw std::runtime_error("unreadable note");
-        auto note = std::make_shared<Note>(Note{text, nullptr});
-        if (text.starts_with("->")) note->inner = engine::Resources::Load<Note>(text.substr(2));
-        return note;
-    });
+    engine::Resources::RegisterLoader<Note>(
+        {".note"}, [](const std::filesystem::path& file) -> std::shared_ptr<Note> {
+            std::ifstream in(file);
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+            if (text == "bad") return nullptr;
+            if (text == "throw") throw std::runtime_error("unreadable note");
+            auto note = std::make_shared<Note>(Note{text, nullptr});
+            if (text.starts_with("->")) note->inner = engine::Resources::Load<Note>(text.substr(2));
+            return note;
+        });
 }
 
 // A clean resource store and registry over the fixtures, and an engine.
 class AssetsTest : public ::testing::Test {
-protected:
+  protected:
     AssetsTest() {
         engine::Resources::Reset();
         engine::ComponentRegistry::Reset();

@@ -1,8 +1,7 @@
-#include "AssetsTestSupport.h"
-
-#include "engine/assets/Prefab.h"
-
 #include <gmock/gmock.h>
+
+#include "AssetsTestSupport.h"
+#include "engine/assets/Prefab.h"
 
 using namespace engine;
 using namespace assets_test;
@@ -12,14 +11,15 @@ using ::testing::HasSubstr;
 namespace {
 
 class FieldReaderTest : public AssetsTest {
-protected:
+  protected:
     FieldReaderTest() { RegisterNoteLoader(); }
 
     // One Everything component with these fields, built from text.
     Everything* Build(const std::string& fields) {
-        auto prefab = Prefab::Parse(R"({"name": "Host", "children": [{"name": "Kid", "components": [{"type": "Everything", )" +
-                                        fields + "}]}]}",
-                                    "Prefab/Inline.prefab.json");
+        auto prefab = Prefab::Parse(
+            R"({"name": "Host", "children": [{"name": "Kid", "components": [{"type": "Everything", )" +
+                fields + "}]}]}",
+            "Prefab/Inline.prefab.json");
         if (!prefab) return nullptr;
         GameObject* go = prefab->Instantiate();
         return go->FindChild("Kid")->GetComponent<Everything>();
@@ -44,7 +44,8 @@ TEST_F(FieldReaderTest, ReadsEveryKindOfField) {
     EXPECT_FLOAT_EQ(e->tint.a, 64.0f / 255.0f);
     EXPECT_THAT(e->levels, ElementsAre(1, 2, 3));
     EXPECT_THAT(e->names, ElementsAre("a", "b"));
-    EXPECT_THAT(e->palette, ElementsAre(glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 1), glm::vec4(0, 0, 1, 0.5f)));
+    EXPECT_THAT(e->palette, ElementsAre(glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 1),
+                                        glm::vec4(0, 0, 1, 0.5f)));
     EXPECT_FLOAT_EQ(e->innerGain, 0.75f);
     EXPECT_THAT(e->steps, ElementsAre(1.0f, 2.5f));
     EXPECT_FALSE(e->hadMissing);  // null reads as absent
@@ -98,20 +99,21 @@ TEST_P(WrongTypeTest, OneLineNamingFileObjectAndFieldAndTheDefaultStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, WrongTypeTest,
-    ::testing::Values(WrongRow{"FloatFromString", R"("speed": "fast")", "speed", "a number"},
-                      WrongRow{"IntWithFraction", R"("count": 2.5)", "count", "a whole number"},
-                      WrongRow{"IntOutOfRange", R"("count": 3000000000)", "count", "a whole number"},
-                      WrongRow{"BoolFromNumber", R"("loop": 1)", "loop", "true or false"},
-                      WrongRow{"StringFromNumber", R"("title": 5)", "title", "a string"},
-                      WrongRow{"Vec2TooLong", R"("size": [1, 2, 3])", "size", "[x, y]"},
-                      WrongRow{"Vec2WithText", R"("size": [1, "2"])", "size", "[x, y]"},
-                      WrongRow{"ColorShortHex", R"("tint": "#12345")", "tint", "a colour"},
-                      WrongRow{"ColorNotHex", R"("tint": "#GG0000")", "tint", "a colour"},
-                      WrongRow{"ColorTwoNumbers", R"("tint": [1, 0])", "tint", "a colour"},
-                      WrongRow{"ArrayElement", R"("levels": [1, "two"])", "levels[1]", "a whole number"},
-                      WrongRow{"ArrayFromNumber", R"("levels": 4)", "levels", "an array of a whole number"},
-                      WrongRow{"NestedNotObject", R"("inner": 0.5)", "inner", "an object"},
-                      WrongRow{"NestedField", R"("inner": {"gain": "loud"})", "inner.gain", "a number"}),
+    ::testing::Values(
+        WrongRow{"FloatFromString", R"("speed": "fast")", "speed", "a number"},
+        WrongRow{"IntWithFraction", R"("count": 2.5)", "count", "a whole number"},
+        WrongRow{"IntOutOfRange", R"("count": 3000000000)", "count", "a whole number"},
+        WrongRow{"BoolFromNumber", R"("loop": 1)", "loop", "true or false"},
+        WrongRow{"StringFromNumber", R"("title": 5)", "title", "a string"},
+        WrongRow{"Vec2TooLong", R"("size": [1, 2, 3])", "size", "[x, y]"},
+        WrongRow{"Vec2WithText", R"("size": [1, "2"])", "size", "[x, y]"},
+        WrongRow{"ColorShortHex", R"("tint": "#12345")", "tint", "a colour"},
+        WrongRow{"ColorNotHex", R"("tint": "#GG0000")", "tint", "a colour"},
+        WrongRow{"ColorTwoNumbers", R"("tint": [1, 0])", "tint", "a colour"},
+        WrongRow{"ArrayElement", R"("levels": [1, "two"])", "levels[1]", "a whole number"},
+        WrongRow{"ArrayFromNumber", R"("levels": 4)", "levels", "an array of a whole number"},
+        WrongRow{"NestedNotObject", R"("inner": 0.5)", "inner", "an object"},
+        WrongRow{"NestedField", R"("inner": {"gain": "loud"})", "inner.gain", "a number"}),
     [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 TEST_F(FieldReaderTest, EachWrongFieldOfAFileIsLoggedOncePerPrefab) {

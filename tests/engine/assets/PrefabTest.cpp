@@ -1,9 +1,8 @@
-#include "AssetsTestSupport.h"
+#include <gmock/gmock.h>
 
+#include "AssetsTestSupport.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Scene.h"
-
-#include <gmock/gmock.h>
 
 using namespace engine;
 using namespace assets_test;
@@ -157,7 +156,8 @@ struct MalformedRow {
     const char* problem;
 };
 
-class MalformedPrefabTest : public PrefabTest, public ::testing::WithParamInterface<MalformedRow> {};
+class MalformedPrefabTest : public PrefabTest,
+                            public ::testing::WithParamInterface<MalformedRow> {};
 
 TEST_P(MalformedPrefabTest, LoadsAsNothingWithOneLineNamingTheFile) {
     const auto& row = GetParam();
@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MalformedRow{"BadJson", "bad JSON"},
                       MalformedRow{"ChildrenNotArray", "'children' must be an array"},
                       MalformedRow{"NameNotString", "'name' must be a string"},
-                      MalformedRow{"ShortPosition", "object 'Root/Child': transform 'position' must be [x, y, z]"},
+                      MalformedRow{"ShortPosition",
+                                   "object 'Root/Child': transform 'position' must be [x, y, z]"},
                       MalformedRow{"BothTransforms", "both 'transform' and 'rectTransform'"},
                       MalformedRow{"ComponentWithoutType", "needs a \"type\""},
                       MalformedRow{"ActiveNotBool", "'active' must be true or false"},
@@ -273,7 +274,8 @@ TEST_F(PrefabTest, APrefabThatContainsItselfStops) {
 }
 
 TEST_F(PrefabTest, ParsedFromTextWithoutAFile) {
-    auto prefab = Prefab::Parse(R"({"name": "Inline", "children": [{"name": "Kid"}]})", "inline test");
+    auto prefab =
+        Prefab::Parse(R"({"name": "Inline", "children": [{"name": "Kid"}]})", "inline test");
     ASSERT_TRUE(prefab);
     GameObject* go = prefab->Instantiate();
     EXPECT_EQ(go->Name(), "Inline(Clone)");

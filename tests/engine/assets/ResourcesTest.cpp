@@ -1,11 +1,10 @@
-#include "AssetsTestSupport.h"
-
-#include "engine/assets/Prefab.h"
-
 #include <gmock/gmock.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "AssetsTestSupport.h"
+#include "engine/assets/Prefab.h"
 
 using namespace engine;
 using namespace assets_test;
@@ -15,15 +14,18 @@ using ::testing::HasSubstr;
 namespace {
 
 class ResourcesTest : public ::testing::Test {
-protected:
-    ResourcesTest() : root(ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+  protected:
+    ResourcesTest()
+        : root(ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         Resources::Reset();
         Resources::SetRoot(root);
         RegisterNoteLoader();
     }
     ~ResourcesTest() override { Resources::Reset(); }
 
-    void Put(const std::string& relative, const std::string& text) { WriteFile(root / relative, text); }
+    void Put(const std::string& relative, const std::string& text) {
+        WriteFile(root / relative, text);
+    }
 
     std::filesystem::path root;
     LogCapture log;
@@ -43,7 +45,8 @@ TEST_P(SafePathTest, JudgesResourcePaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SafePathTest,
-    ::testing::Values(PathRow{"plain", "Prefab/UIPrefab/Tip", true}, PathRow{"one segment", "Tip", true},
+    ::testing::Values(PathRow{"plain", "Prefab/UIPrefab/Tip", true},
+                      PathRow{"one segment", "Tip", true},
                       PathRow{"dots inside a name", "Sprites/a..b", true},
                       PathRow{"leading dots in a name", "..hidden/x", true},
                       PathRow{"empty", "", false}, PathRow{"absolute", "/etc/passwd", false},
@@ -108,6 +111,16 @@ TEST_F(ResourcesTest, TypesAreCachedApart) {
     EXPECT_EQ(Resources::LoadCount(), 2);
     // A type nobody registered a loader for is nothing, not a crash.
     EXPECT_EQ(Resources::Load<int>("Data/Config"), nullptr);
+}
+
+TEST_F(ResourcesTest, DamagedJsonIsNothingWithItsFileNamed) {
+    RegisterAssetLoaders();
+    Put("Data/Broken.json", "{\"speed\": ");
+    EXPECT_EQ(Resources::Load<nlohmann::json>("Data/Broken"), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u) << log.All();
+    EXPECT_THAT(log.lines[0].text, HasSubstr("Data/Broken.json: bad JSON"));
+    // The same file is still fine as plain text.
+    EXPECT_EQ(Resources::Load<TextAsset>("Data/Broken")->text, "{\"speed\": ");
 }
 
 TEST_F(ResourcesTest, FailedLoadIsRememberedAsAMiss) {
@@ -192,7 +205,10 @@ TEST_F(ResourcesTest, RootComesFromTheEnvironmentUnlessSet) {
     WriteFile(other / "Notes/Env.note", "other");
     Resources::SetRoot(other);
     EXPECT_EQ(Resources::Load<Note>("Notes/Env")->text, "other");
-    if (before) setenv("JETWASH_ASSETS", saved.c_str(), 1); else unsetenv("JETWASH_ASSETS");
+    if (before)
+        setenv("JETWASH_ASSETS", saved.c_str(), 1);
+    else
+        unsetenv("JETWASH_ASSETS");
 }
 
 TEST_F(ResourcesTest, NoRootLoadsNothing) {

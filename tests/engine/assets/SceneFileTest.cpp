@@ -1,9 +1,8 @@
-#include "AssetsTestSupport.h"
+#include <gmock/gmock.h>
 
+#include "AssetsTestSupport.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/Scene.h"
-
-#include <gmock/gmock.h>
 
 using namespace engine;
 using namespace assets_test;
@@ -13,7 +12,7 @@ using ::testing::HasSubstr;
 namespace {
 
 class SceneFileTest : public AssetsTest {
-protected:
+  protected:
     SceneFileTest() { UseSceneFiles(engine.Scenes()); }
     SceneManager& Scenes() { return engine.Scenes(); }
 };
@@ -119,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BadSceneTest,
                          });
 
 TEST_F(SceneFileTest, ParsedFromText) {
-    auto file = SceneFile::Parse(R"({"roots": [{"name": "A"}, {"name": "B", "active": false}]})", "test scene");
+    auto file = SceneFile::Parse(R"({"roots": [{"name": "A"}, {"name": "B", "active": false}]})",
+                                 "test scene");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->RootCount(), 2u);
     Scenes().RegisterScene("Text", [file](Scene& scene) {
