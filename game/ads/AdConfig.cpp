@@ -54,8 +54,9 @@ public:
                 Bad(key, "true or false");
         }
     }
-    // A text of exactly `length` characters from `alphabet`.
-    void Id(const char* key, std::string& out, std::size_t length, std::string_view alphabet) const {
+    // A text of exactly `length` characters from `alphabet`, described as `kind`.
+    void Id(const char* key, std::string& out, std::size_t length, std::string_view alphabet,
+            const char* kind) const {
         std::string value;
         if (!Find(key)) return;
         Text(key, value);
@@ -63,7 +64,7 @@ public:
         if (ok)
             out = value;
         else
-            Bad(key, std::to_string(length) + " characters of \"" + std::string(alphabet) + "\"");
+            Bad(key, std::to_string(length) + " " + kind);
     }
     void Bad(const std::string& key, const std::string& expected) const {
         engine::Log::Warning(_origin + ": " + _section + "." + key + " must be " + expected + "; ignored");
@@ -109,10 +110,10 @@ AdConfig AdConfig::FromJson(const json& root, const std::string& origin) {
 
     SectionReader ads(root, "ads", origin);
     ads.Bool("testMode", c.testMode);
-    ads.Id("appId", c.appId, 9, Digits);
-    ads.Id("videoId", c.videoId, 32, LowerHex);
-    ads.Id("customId", c.customId, 32, LowerHex);
-    ads.Id("bannerId", c.bannerId, 32, LowerHex);
+    ads.Id("appId", c.appId, 9, Digits, "decimal digits");
+    ads.Id("videoId", c.videoId, 32, LowerHex, "lowercase hexadecimal digits");
+    ads.Id("customId", c.customId, 32, LowerHex, "lowercase hexadecimal digits");
+    ads.Id("bannerId", c.bannerId, 32, LowerHex, "lowercase hexadecimal digits");
 
     auto host = root.find("host");
     c.host = engine::HostSettings::FromJson(host == root.end() ? json() : *host, origin);
