@@ -19,8 +19,9 @@ namespace {
 constexpr int MixRate = 44100;
 constexpr int MixChunkSize = 1024;
 constexpr int InitialMixChannels = 32;
-// A clip counts as over once its length has passed, give or take summed frame times.
-constexpr double EndTolerance = 1e-9;
+// A clip counts as over once its length has passed; the tolerance absorbs the rounding of
+// summed float frame times (0.02f is a little under 0.02).
+constexpr double EndTolerance = 1e-4;
 
 AudioSystem* s_current = nullptr;
 AudioSystem* s_mixerOwner = nullptr;
