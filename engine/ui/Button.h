@@ -8,7 +8,7 @@ namespace engine::ui {
 // Runs its click listeners when clicked with the left button (or a touch) while
 // interactable.
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     UiEvent<> onClick;
 
     void OnPointerClick(PointerEventData& e) override;

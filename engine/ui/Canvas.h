@@ -1,11 +1,11 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/render/Camera.h"
-
-#include <glm/vec2.hpp>
-#include <vector>
 
 namespace engine::ui {
 
@@ -20,7 +20,7 @@ class RectTransform;
 // enabled); inside one canvas the hierarchy decides: a parent under its children, later
 // siblings on top. A Canvas below another canvas is part of that canvas and drives nothing.
 class Canvas : public Component {
-public:
+  public:
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
     // 0 scales with the width, 1 with the height, in between a logarithmic blend.
     float matchWidthOrHeight = 1.0f;
@@ -49,12 +49,12 @@ public:
 
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     float _scale = 1.0f;
     glm::vec2 _screen{0.0f};
     long long _enableSerial = 0;

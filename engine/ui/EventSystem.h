@@ -1,12 +1,13 @@
 #pragma once
 
-#include "engine/core/Input.h"
-#include "engine/ui/PointerEvents.h"
-
 #include <glm/vec2.hpp>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace engine::ui {
 
@@ -29,7 +30,7 @@ class Graphic;
 // A pointer's events never depend on another's: a thumb dragging the look area and one
 // holding a button are both served in every frame.
 class EventSystem {
-public:
+  public:
     EventSystem();
     ~EventSystem();
     EventSystem(const EventSystem&) = delete;
@@ -86,13 +87,18 @@ public:
         return any;
     }
 
-private:
+  private:
     using Key = std::pair<int, int>;  // pointer id, button
+    using State = std::shared_ptr<PointerEventData>;
     void Down(const PointerEvent& e, double time);
-    void Move(PointerEventData& p, glm::vec2 position, float threshold);
-    void Up(Key key, PointerEventData& p, glm::vec2 position, bool allowClick);
+    void Move(const State& p, glm::vec2 position, float threshold);
+    void Up(const State& p, glm::vec2 position, float threshold, bool allowClick);
 
-    std::map<Key, PointerEventData> _pointers;
+    // Shared so a handler that cancels every pointer cannot pull the state from under
+    // the dispatch that called it.
+    std::map<Key, State> _pointers;
+    glm::vec2 _mouse{-1.0f};
+    bool _mouseKnown = false;
     EventSystem* _previous = nullptr;
 };
 

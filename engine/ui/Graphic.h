@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/render/Material.h"
-#include "engine/render/UiDrawList.h"
-#include "engine/ui/UiTypes.h"
-
 #include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine::ui {
 
@@ -21,22 +21,22 @@ class RectTransform;
 // beneath. Graphics ask the filters on their own object and on every parent up to the
 // canvas (a RectMask declines points outside its viewport).
 class IRaycastFilter {
-public:
+  public:
     virtual ~IRaycastFilter() = default;
     virtual bool IsRaycastLocationValid(glm::vec2 screenPoint) const = 0;
 };
 
 // What a graphic needs to know while it fills the draw list.
 struct DrawContext {
-    std::optional<UiRect> clip;  // intersection of the RectMasks above, screen pixels
-    float canvasScale = 1.0f;    // the root canvas's scale factor
+    std::optional<UiRect> clip;    // intersection of the RectMasks above, screen pixels
+    float canvasScale = 1.0f;      // the root canvas's scale factor
     glm::vec2 canvasOrigin{0.0f};  // screen position of canvas-local (0, 0)
 };
 
 // Base of everything the canvas draws and raycasts: a coloured rectangle on a
 // RectTransform (one is added when the object has a plain Transform).
 class Graphic : public Component {
-public:
+  public:
     glm::vec4 color{1.0f};
     // False: pointers pass through this graphic.
     bool raycastTarget = true;
@@ -64,7 +64,7 @@ public:
 
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     void Awake() override;
 
     glm::vec4 _tint{1.0f};

@@ -1,17 +1,17 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
-
-#include <memory>
 
 namespace engine::ui {
 
 // A sprite (or a plain colour without one) stretched over the rect; a sprite with a
 // border is nine-sliced. fillAmount cuts it horizontally from the left (a progress bar).
 class Image : public Graphic, public ILayoutElement {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     bool preserveAspect = false;  // fit the sprite's aspect inside the rect, centred
 
@@ -29,7 +29,7 @@ public:
 
     void ReadFields(FieldReader& reader) override;
 
-private:
+  private:
     float _fillAmount = 1.0f;
 };
 

@@ -11,7 +11,7 @@ class RectTransform;
 // A negative value means "no opinion". Where several components of one object answer,
 // the highest priority that has an opinion wins, and among equals the largest value.
 class ILayoutElement {
-public:
+  public:
     virtual ~ILayoutElement() = default;
     virtual float MinSize(Axis /*axis*/) const { return -1.0f; }
     virtual float PreferredSize(Axis /*axis*/) const { return -1.0f; }
@@ -23,7 +23,7 @@ public:
 
 // Explicit sizes for one object, over whatever its other components report.
 class LayoutElement : public Component, public ILayoutElement {
-public:
+  public:
     bool ignoreLayout = false;  // layout groups skip this object
     float minWidth = -1.0f, minHeight = -1.0f;
     float preferredWidth = -1.0f, preferredHeight = -1.0f;

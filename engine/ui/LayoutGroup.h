@@ -1,10 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/UiTypes.h"
-
-#include <vector>
 
 namespace engine::ui {
 
@@ -15,7 +15,7 @@ class RectTransform;
 // axis (widths first, so wrapped text knows its width before heights are measured):
 // CalculateLayoutInput bottom-up, then SetLayout top-down.
 class ILayoutController {
-public:
+  public:
     virtual ~ILayoutController() = default;
     virtual void SetLayout(Axis axis) = 0;
     // Self controllers (fitters) run before the groups on the same object.
@@ -34,7 +34,7 @@ struct Padding {
 // childForceExpand is set); otherwise it keeps its own size (a child with a
 // ContentSizeFitter counts at its fitted size).
 class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
-public:
+  public:
     Padding padding;
     float spacing = 0.0f;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -54,10 +54,10 @@ public:
 
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     explicit LayoutGroup(bool vertical) : _vertical(vertical) {}
 
-private:
+  private:
     static int Index(Axis axis) { return static_cast<int>(axis); }
     bool ControlSize(Axis axis) const;
     bool ForceExpand(Axis axis) const;
@@ -70,19 +70,19 @@ private:
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
-public:
+  public:
     HorizontalLayoutGroup() : LayoutGroup(false) {}
 };
 
 class VerticalLayoutGroup : public LayoutGroup {
-public:
+  public:
     VerticalLayoutGroup() : LayoutGroup(true) {}
 };
 
 // Sizes its own rect to what its object's layout elements report (a Text, a layout
 // group): how a button grows to fit its caption.
 class ContentSizeFitter : public Component, public ILayoutController {
-public:
+  public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;

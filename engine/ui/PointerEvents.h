@@ -1,11 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <glm/vec2.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-
-#include <functional>
-#include <glm/vec2.hpp>
 
 namespace engine::ui {
 
@@ -19,6 +19,9 @@ struct PointerEventData {
     glm::vec2 pressPosition{0.0f};
     bool dragging = false;
     bool eligibleForClick = false;
+    // A drag target may clear this at the initialise-potential-drag call to begin its
+    // drag on the first movement (a slider follows the finger at once).
+    bool useDragThreshold = true;
     Handle<GameObject> pointerCurrentRaycast;  // topmost hit under the pointer
     Handle<GameObject> pointerPress;           // object that took the down
     Handle<GameObject> pointerDrag;            // object the drag goes to
@@ -36,39 +39,39 @@ struct PointerEventData {
 //   drag         every movement of a dragging pointer, to the object that began it
 //   end drag     the dragging pointer went up
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(PointerEventData& e) = 0;
 };
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(PointerEventData& e) = 0;
 };
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& e) = 0;
 };
 // Called at the down on the object that would get the drag (a scroll view stops its
 // coasting there).
 class IInitializePotentialDragHandler {
-public:
+  public:
     virtual ~IInitializePotentialDragHandler() = default;
     virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
 };
 class IBeginDragHandler {
-public:
+  public:
     virtual ~IBeginDragHandler() = default;
     virtual void OnBeginDrag(PointerEventData& e) = 0;
 };
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(PointerEventData& e) = 0;
 };
 class IEndDragHandler {
-public:
+  public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
@@ -82,7 +85,7 @@ class PointerListener : public Component,
                         public IBeginDragHandler,
                         public IDragHandler,
                         public IEndDragHandler {
-public:
+  public:
     using Callback = std::function<void(PointerEventData&)>;
     Callback onDown, onUp, onClick, onBeginDrag, onDrag, onEndDrag;
 
@@ -93,7 +96,7 @@ public:
     void OnDrag(PointerEventData& e) override { Call(onDrag, e); }
     void OnEndDrag(PointerEventData& e) override { Call(onEndDrag, e); }
 
-private:
+  private:
     static void Call(const Callback& cb, PointerEventData& e) {
         if (cb) {
             Callback copy = cb;  // the callback may replace itself

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
+
 #include "engine/core/Transform.h"
 #include "engine/ui/UiTypes.h"
-
-#include <array>
 
 namespace engine::ui {
 
@@ -19,7 +19,7 @@ namespace engine::ui {
 // the plain Transform API (Position, TransformPoint, ...) always sees the laid-out rect.
 // Setting the local position (directly or by world position) moves anchoredPosition.
 class RectTransform : public Transform {
-public:
+  public:
     glm::vec2 AnchorMin() const { return _anchorMin; }
     glm::vec2 AnchorMax() const { return _anchorMax; }
     glm::vec2 Pivot() const { return _pivot; }
@@ -55,18 +55,18 @@ public:
     // The parent's rect in the parent's local space (zero size when it has none).
     Rect ParentRect() const;
 
-protected:
+  protected:
     void Awake() override;
     void OnLocalChanged() override;
     void OnParentChanged() override;
 
-private:
+  private:
     glm::vec2 AnchorReference(const Rect& parent) const;
     // Re-derives the local position from the anchored position; tells children when the
     // size or pivot (so their parent rect) changed.
     void Relayout(Rect before);
     void ApplyLocalPosition();
-    void SyncFromLocal() const;
+    void SyncFromLocal(bool force = false) const;
     void NotifyChildren();
 
     glm::vec2 _anchorMin{0.5f};

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiTypes.h"
-
-#include <glm/vec2.hpp>
 
 namespace engine::ui {
 
@@ -19,7 +19,7 @@ class ScrollRect : public Component,
                    public IBeginDragHandler,
                    public IDragHandler,
                    public IEndDragHandler {
-public:
+  public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     Handle<RectTransform> content;
@@ -29,7 +29,7 @@ public:
     MovementType movementType = MovementType::Clamped;
     float elasticity = 0.1f;  // seconds to spring back
     bool inertia = true;
-    float decelerationRate = 0.135f;  // velocity kept after one second
+    float decelerationRate = 0.135f;    // velocity kept after one second
     UiEvent<glm::vec2> onValueChanged;  // the normalized position
 
     glm::vec2 Velocity() const { return _velocity; }
@@ -56,10 +56,10 @@ public:
 
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     void LateUpdate(float dt) override;
 
-private:
+  private:
     RectTransform* View() const;
     // How far the content must move to sit inside the view after moving by delta.
     glm::vec2 CalculateOffset(glm::vec2 delta) const;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <glm/vec4.hpp>
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/PointerEvents.h"
-
-#include <glm/vec4.hpp>
-#include <memory>
 
 namespace engine::ui {
 
@@ -24,7 +24,7 @@ class Image;
 // The tint multiplies the target graphic's colour and fades over fadeDuration (on the
 // frame clock); sprite swap replaces the target image's sprite while the state lasts.
 class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
-public:
+  public:
     enum class Transition { None, ColorTint, SpriteSwap };
     enum class State { Normal, Pressed, Disabled };
 
@@ -47,7 +47,7 @@ public:
 
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -57,7 +57,7 @@ protected:
     void ApplyState(bool instant);
     Graphic* Target() const;
 
-private:
+  private:
     bool _interactable = true;
     int _pressPointer = 0;
     int _pressButton = 0;

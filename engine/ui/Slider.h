@@ -13,7 +13,7 @@ class RectTransform;
 // filled part of its parent) and an optional handle. Interactable sliders follow the
 // pointer; a progress bar is a slider with interactable off.
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     Handle<RectTransform> fillRect;
@@ -35,14 +35,14 @@ public:
 
     void OnPointerDown(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
-    void OnInitializePotentialDrag(PointerEventData& e) override { e.used = true; }
+    void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
 
     void ReadFields(FieldReader& reader) override;
 
-protected:
-    void Start() override;
+  protected:
+    void OnEnable() override;
 
-private:
+  private:
     void Set(float value, bool notify);
     void UpdateVisuals();
     void UpdateFromPointer(glm::vec2 screenPoint);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <string>
+
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/UiTypes.h"
-
-#include <string>
 
 namespace engine::ui {
 
@@ -13,9 +13,7 @@ namespace engine::ui {
 // canvas's scale so it stays crisp at any window size. Rich text marks bold runs with
 // <b>...</b>. With wrap on, lines break at the rect's width (Chinese at any character).
 class Text : public Graphic, public ILayoutElement {
-public:
-    Text() { raycastTarget = false; }
-
+  public:
     const std::string& GetText() const { return _text; }
     void SetText(std::string text);
     int FontSize() const { return _fontSize; }
@@ -41,7 +39,7 @@ public:
 
     void ReadFields(FieldReader& reader) override;
 
-private:
+  private:
     TextStyle MeasureStyle(float wrapWidth) const;
 
     std::string _text;
@@ -51,8 +49,10 @@ private:
     bool _richText = true;
     bool _wrap = true;
     float _lineSpacing = 1.0f;
-    // Layout caches: one measuring label in canvas units, one drawing label in pixels.
-    mutable TextLabel _measure;
+    // Layout caches: unwrapped and wrapped measures in canvas units, and the drawn label
+    // in screen pixels.
+    mutable TextLabel _measureLine;
+    mutable TextLabel _measureWrapped;
     TextLabel _draw;
 };
 

@@ -18,7 +18,7 @@ namespace engine::ui {
 // Without a renderer (headless, tests) layout and events work the same. Install it after
 // the platform, whose Input hook fills the pointer queue.
 class UiSystem {
-public:
+  public:
     explicit UiSystem(Engine& engine);
     ~UiSystem();
     UiSystem(const UiSystem&) = delete;
@@ -33,7 +33,7 @@ public:
     // Every enabled graphic of every root canvas, in draw order.
     static void BuildDrawList(UiDrawList& list);
 
-private:
+  private:
     Engine& _engine;
     EventSystem _events;
     int _inputHook = 0;

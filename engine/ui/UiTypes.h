@@ -1,9 +1,8 @@
 #pragma once
 
-#include <glm/vec2.hpp>
-
 #include <algorithm>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <utility>
 #include <vector>
 
@@ -54,7 +53,7 @@ enum class Axis { Horizontal = 0, Vertical = 1 };
 // (or destroy the object that owns the event) while it runs.
 template <class... Args>
 class UiEvent {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     // Returns an id for RemoveListener.
@@ -75,7 +74,7 @@ public:
             if (fn) fn(args...);
     }
 
-private:
+  private:
     std::vector<std::pair<int, Listener>> _listeners;
     int _nextId = 1;
 };
