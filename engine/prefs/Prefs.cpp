@@ -115,6 +115,7 @@ std::optional<fs::path> ResolveDataDir(std::string_view cliDir) {
     return dir;
 }
 
+Prefs::Prefs() = default;
 Prefs::~Prefs() { Close(); }
 
 Prefs& Prefs::Instance() {

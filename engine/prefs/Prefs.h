@@ -31,7 +31,7 @@ class Prefs {
 public:
     static constexpr const char* FileName = "prefs.sqlite3";
 
-    Prefs() = default;
+    Prefs();
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;

@@ -1,0 +1,418 @@
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/prefs/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "jw-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        Log::SetQuiet(true);
+        listener = Log::AddListener([this](LogLevel level, std::string_view text) {
+            lines.push_back({level, std::string(text)});
+        });
+    }
+    void TearDown() override {
+        Log::RemoveListener(listener);
+        Log::SetQuiet(false);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path File() const { return dir / Prefs::FileName; }
+    std::vector<fs::path> AsideFiles() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("prefs.sqlite3.damaged-"))
+                out.push_back(e.path());
+        return out;
+    }
+    int Count(LogLevel level) const {
+        int n = 0;
+        for (auto& [l, t] : lines) n += l == level;
+        return n;
+    }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void WriteFile(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    fs::path dir;
+    int listener = 0;
+    std::vector<std::pair<LogLevel, std::string>> lines;
+};
+
+TEST_F(PrefsTest, AbsentKeysReadAsDefaults) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    EXPECT_TRUE(fs::is_regular_file(File()));
+    EXPECT_EQ(p.GetInt("Coin_0"), 0);
+    EXPECT_EQ(p.GetFloat("Volume"), 0.0f);
+    EXPECT_EQ(p.GetString("Name"), "");
+    EXPECT_EQ(p.GetInt("Coin_0", 7), 7);
+    EXPECT_EQ(p.GetFloat("Volume", 0.5f), 0.5f);
+    EXPECT_EQ(p.GetString("Name", "anon"), "anon");
+    EXPECT_FALSE(p.HasKey("Coin_0"));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PrefsTest, OpenCreatesMissingFolders) {
+    Prefs p;
+    fs::path nested = dir / "a" / "b";
+    ASSERT_TRUE(p.Open(nested));
+    EXPECT_TRUE(p.IsPersistent());
+    EXPECT_EQ(p.FilePath(), nested / Prefs::FileName);
+    EXPECT_TRUE(p.SetInt("k", 1));
+}
+
+TEST_F(PrefsTest, EachTypeRoundTripsAndSurvivesReopen) {
+    const std::string binary("a\0b", 3);
+    {
+        Prefs p;
+        ASSERT_TRUE(p.Open(dir));
+        EXPECT_TRUE(p.SetInt("max", INT_MAX));
+        EXPECT_TRUE(p.SetInt("min", INT_MIN));
+        EXPECT_TRUE(p.SetInt("zero", 0));
+        EXPECT_TRUE(p.SetFloat("tenth", 0.1f));
+        EXPECT_TRUE(p.SetFloat("tiny", -1e-30f));
+        EXPECT_TRUE(p.SetFloat("nan", std::nanf("")));
+        EXPECT_TRUE(p.SetString("zh", "金钱不足"));
+        EXPECT_TRUE(p.SetString("empty", ""));
+        EXPECT_TRUE(p.SetString("binary", binary));
+        EXPECT_TRUE(p.SetString("long", std::string(100000, 'x')));
+    }
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    EXPECT_EQ(p.GetInt("max"), INT_MAX);
+    EXPECT_EQ(p.GetInt("min"), INT_MIN);
+    EXPECT_EQ(p.GetInt("zero", 5), 0);  // a stored 0 is not "absent"
+    EXPECT_EQ(p.GetFloat("tenth"), 0.1f);
+    EXPECT_EQ(p.GetFloat("tiny"), -1e-30f);
+    EXPECT_TRUE(std::isnan(p.GetFloat("nan")));
+    EXPECT_EQ(p.GetString("zh"), "金钱不足");
+    EXPECT_EQ(p.GetString("empty", "d"), "");
+    EXPECT_TRUE(p.HasKey("empty"));
+    EXPECT_EQ(p.GetString("binary"), binary);
+    EXPECT_EQ(p.GetString("long"), std::string(100000, 'x'));
+}
+
+TEST_F(PrefsTest, OverwriteReplacesValueAndType) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    p.SetInt("Coin_0", 1500);
+    p.SetInt("Coin_0", 0);
+    EXPECT_EQ(p.GetInt("Coin_0", 9), 0);
+    p.SetString("Coin_0", "lots");
+    EXPECT_EQ(p.GetString("Coin_0"), "lots");
+    EXPECT_EQ(p.GetInt("Coin_0"), 0);
+}
+
+TEST_F(PrefsTest, WrongTypeReadGivesTheDefault) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    p.SetString("s", "12");
+    p.SetInt("i", 12);
+    p.SetFloat("f", 1.5f);
+    EXPECT_EQ(p.GetInt("s"), 0);
+    EXPECT_EQ(p.GetInt("s", -1), -1);
+    EXPECT_EQ(p.GetFloat("i"), 0.0f);
+    EXPECT_EQ(p.GetFloat("s", 2.0f), 2.0f);
+    EXPECT_EQ(p.GetString("i"), "");
+    EXPECT_EQ(p.GetString("f", "d"), "d");
+    EXPECT_EQ(p.GetInt("f"), 0);
+    // The right reads still work after wrong ones.
+    EXPECT_EQ(p.GetString("s"), "12");
+    EXPECT_EQ(p.GetInt("i"), 12);
+    EXPECT_EQ(p.GetFloat("f"), 1.5f);
+}
+
+TEST_F(PrefsTest, KeysAndValuesWithSqlAreStoredLiterally) {
+    const std::vector<std::string> keys = {
+        "'; DROP TABLE prefs; --",
+        "\"quoted\"",
+        "Robert'); DELETE FROM prefs; --",
+        "?1",
+        "%_*",
+        "",
+    };
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    p.SetInt("Coin_0", 42);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_TRUE(p.SetString(keys[i], keys[i] + " value"));
+        EXPECT_TRUE(p.SetInt(keys[i] + "#", static_cast<int>(i)));
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(p.GetString(keys[i]), keys[i] + " value") << keys[i];
+        EXPECT_EQ(p.GetInt(keys[i] + "#"), static_cast<int>(i)) << keys[i];
+    }
+    EXPECT_EQ(p.GetInt("Coin_0"), 42);
+    EXPECT_FALSE(p.HasKey("%"));  // no pattern matching on keys
+    p.DeleteKey("%_*");
+    EXPECT_FALSE(p.HasKey("%_*"));
+    EXPECT_TRUE(p.HasKey("?1"));
+}
+
+TEST_F(PrefsTest, DeleteKeyAndDeleteAll) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    p.SetInt("a", 1);
+    p.SetInt("b", 2);
+    EXPECT_TRUE(p.DeleteKey("a"));
+    EXPECT_TRUE(p.DeleteKey("never-there"));
+    EXPECT_FALSE(p.HasKey("a"));
+    EXPECT_EQ(p.GetInt("b"), 2);
+    EXPECT_TRUE(p.DeleteAll());
+    EXPECT_FALSE(p.HasKey("b"));
+    p.SetInt("c", 3);
+    Prefs again;
+    ASSERT_TRUE(again.Open(dir));
+    EXPECT_FALSE(again.HasKey("a"));
+    EXPECT_FALSE(again.HasKey("b"));
+    EXPECT_EQ(again.GetInt("c"), 3);
+}
+
+// The child writes and is killed at once, before any destructor or exit handler could
+// flush anything: only what the Set itself committed can survive.
+TEST_F(PrefsTest, ValueSetRightBeforeSigkillIsThereOnReopen) {
+    for (int round = 0; round < 3; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Prefs child;
+            child.Open(dir);
+            child.SetInt("Coin_0", 1000 + round);
+            child.SetString("round", std::to_string(round));
+            kill(getpid(), SIGKILL);
+            _exit(3);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        Prefs p;
+        ASSERT_TRUE(p.Open(dir));
+        EXPECT_EQ(p.GetInt("Coin_0"), 1000 + round);
+        EXPECT_EQ(p.GetString("round"), std::to_string(round));
+    }
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+class DamagedStoreTest : public PrefsTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStoreTest, IsSetAsideKeptAndReplaced) {
+    GetParam().make(File());
+    bool wasDir = fs::is_directory(File());
+    std::string before = wasDir ? "" : Slurp(File());
+
+    Prefs p;
+    EXPECT_TRUE(p.Open(dir));
+    EXPECT_TRUE(p.IsPersistent());
+
+    auto aside = AsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    if (wasDir) EXPECT_TRUE(fs::is_directory(aside[0]));
+    else EXPECT_EQ(Slurp(aside[0]), before);  // kept byte for byte
+    EXPECT_TRUE(fs::is_regular_file(File()));
+
+    EXPECT_EQ(Count(LogLevel::Warning), 1);
+    EXPECT_EQ(Count(LogLevel::Error), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].second.find("damaged"), std::string::npos) << lines[0].second;
+    EXPECT_NE(lines[0].second.find(aside[0].filename().string()), std::string::npos);
+
+    EXPECT_EQ(p.GetInt("Coin_0"), 0);
+    EXPECT_TRUE(p.SetInt("Coin_0", 2000));
+    Prefs again;
+    ASSERT_TRUE(again.Open(dir));
+    EXPECT_EQ(again.GetInt("Coin_0"), 2000);
+    EXPECT_EQ(AsideFiles().size(), 1u);  // the fresh store is not set aside again
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedStoreTest,
+    ::testing::Values(
+        DamageCase{"GarbageBytes",
+                   [](const fs::path& f) {
+                       std::string junk;
+                       for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xff);
+                       std::ofstream(f, std::ios::binary) << junk;
+                   }},
+        DamageCase{"TextFile", [](const fs::path& f) { std::ofstream(f) << "Coin_0=99999\n"; }},
+        DamageCase{"DirectoryInItsPlace",
+                   [](const fs::path& f) {
+                       fs::create_directory(f);
+                       std::ofstream(f / "inside.txt") << "kept";
+                   }},
+        DamageCase{"ForeignDatabase",
+                   [](const fs::path& f) {
+                       sqlite3* db = nullptr;
+                       sqlite3_open(f.c_str(), &db);
+                       sqlite3_exec(db, "CREATE TABLE photos(id INTEGER); INSERT INTO photos VALUES(1);",
+                                    nullptr, nullptr, nullptr);
+                       sqlite3_close(db);
+                   }},
+        DamageCase{"OurIdWrongLayout",
+                   [](const fs::path& f) {
+                       sqlite3* db = nullptr;
+                       sqlite3_open(f.c_str(), &db);
+                       sqlite3_exec(db, "CREATE TABLE prefs(a, b); PRAGMA application_id = 1247236178;",
+                                    nullptr, nullptr, nullptr);
+                       sqlite3_close(db);
+                   }},
+        DamageCase{"TruncatedStore",
+                   [](const fs::path& f) {
+                       {
+                           Prefs p;
+                           p.Open(f.parent_path());
+                           for (int i = 0; i < 400; ++i)
+                               p.SetString("key" + std::to_string(i), std::string(200, 'v'));
+                       }
+                       fs::resize_file(f, fs::file_size(f) / 2);
+                   }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(PrefsTest, EmptyFileIsAFreshStoreNotDamage) {
+    WriteFile(File(), "");
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(p.SetInt("k", 5));
+    EXPECT_EQ(p.GetInt("k"), 5);
+}
+
+TEST_F(PrefsTest, UnusableFolderFallsBackToMemoryAndSaysSo) {
+    fs::path notDir = dir / "file";
+    WriteFile(notDir, "x");
+    Prefs p;
+    EXPECT_FALSE(p.Open(notDir));
+    EXPECT_FALSE(p.IsPersistent());
+    EXPECT_EQ(Count(LogLevel::Error), 1);
+    EXPECT_EQ(Slurp(notDir), "x");
+    // The run goes on with values kept in memory.
+    EXPECT_TRUE(p.SetInt("Coin_0", 10));
+    EXPECT_EQ(p.GetInt("Coin_0"), 10);
+}
+
+TEST_F(PrefsTest, SetBeforeOpenIsRefusedWithALogLine) {
+    Prefs p;
+    EXPECT_FALSE(p.SetInt("Coin_0", 1));
+    EXPECT_EQ(p.GetInt("Coin_0", 3), 3);
+    EXPECT_EQ(Count(LogLevel::Error), 1);
+    EXPECT_NE(lines.at(0).second.find("Coin_0"), std::string::npos);
+}
+
+TEST_F(PrefsTest, EverySetWritesATraceEvent) {
+    fs::path trace = dir / "trace.jsonl";
+    ASSERT_TRUE(Trace::Open(trace));
+    {
+        Prefs p;
+        ASSERT_TRUE(p.Open(dir / "data"));
+        p.SetInt("Coin_0", 2000);
+        p.SetFloat("Volume", 0.1f);
+        p.SetString("Name", "水枪");
+        p.GetInt("Coin_0");  // reads are not traced
+    }
+    Trace::Close();
+    std::ifstream in(trace);
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(events.size(), 3u);
+    for (auto& e : events) EXPECT_EQ(e["event"], "prefs_write");
+    EXPECT_EQ(events[0]["key"], "Coin_0");
+    EXPECT_EQ(events[0]["value"], 2000);
+    EXPECT_EQ(events[1]["key"], "Volume");
+    EXPECT_EQ(events[1].dump().find("0.1000"), std::string::npos) << events[1].dump();
+    EXPECT_DOUBLE_EQ(events[1]["value"].get<double>(), 0.1);
+    EXPECT_EQ(events[2]["value"], "水枪");
+}
+
+TEST_F(PrefsTest, InstanceIsOneStore) {
+    EXPECT_EQ(&Prefs::Instance(), &Prefs::Instance());
+    ASSERT_TRUE(Prefs::Instance().Open(dir));
+    Prefs::Instance().SetInt("KEY_AGREEPRIVACY", 1);
+    Prefs::Instance().Close();
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    EXPECT_EQ(p.GetInt("KEY_AGREEPRIVACY"), 1);
+}
+
+// Environment for one case, put back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_old) setenv(_name, _old->c_str(), 1);
+        else unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST_F(PrefsTest, DataDirComesFromFlagThenVariablesThenHome) {
+    struct Row {
+        const char* name;
+        std::string cli;
+        std::optional<std::string> jetwash, xdg, home;
+        fs::path expected;
+    };
+    const std::string d = dir.string();
+    const std::vector<Row> rows = {
+        {"flag wins", d + "/cli", d + "/jw", d + "/xdg", d + "/home", dir / "cli"},
+        {"JETWASH_DATA_DIR next", "", d + "/jw", d + "/xdg", d + "/home", dir / "jw"},
+        {"XDG_DATA_HOME next", "", std::nullopt, d + "/xdg", d + "/home", dir / "xdg" / "jetwash"},
+        {"empty variables are unset", "", "", "", d + "/home", dir / "home/.local/share/jetwash"},
+        {"relative XDG is ignored", "", std::nullopt, "rel", d + "/home", dir / "home/.local/share/jetwash"},
+        {"HOME last", "", std::nullopt, std::nullopt, d + "/home", dir / "home/.local/share/jetwash"},
+    };
+    for (auto& r : rows) {
+        ScopedEnv a("JETWASH_DATA_DIR", r.jetwash), b("XDG_DATA_HOME", r.xdg), c("HOME", r.home);
+        auto got = ResolveDataDir(r.cli);
+        ASSERT_TRUE(got) << r.name;
+        EXPECT_EQ(*got, r.expected) << r.name;
+        EXPECT_TRUE(fs::is_directory(r.expected)) << r.name;
+    }
+    ScopedEnv a("JETWASH_DATA_DIR", std::nullopt), b("XDG_DATA_HOME", std::nullopt), c("HOME", std::nullopt);
+    EXPECT_FALSE(ResolveDataDir(""));
+    WriteFile(dir / "plain", "x");
+    EXPECT_FALSE(ResolveDataDir((dir / "plain").string()));
+    EXPECT_EQ(Count(LogLevel::Error), 2);
+}
+
+}  // namespace
