@@ -111,8 +111,9 @@ bool SdlPlatform::Open(const WindowOptions& options) {
         Log::Error("Platform: no OpenGL 3.3 core context (got '" + version + "')");
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
     Log::Info("Platform: OpenGL " + version + " (" + GlString(GlRenderer) + ", " +
-              GlString(GlVendor) + ")");
+              GlString(GlVendor) + ") on SDL video '" + (driver ? driver : "?") + "'");
     UpdateMetrics();
 
     _translator.onQuit = [this] { NotifyQuit(); };

@@ -1,7 +1,12 @@
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -67,6 +72,23 @@ TEST(Clipboard, GoesThroughTheCurrentPlatform) {
     }
     EXPECT_EQ(Platform::TryCurrent(), nullptr);
     EXPECT_EQ(Clipboard::GetText(), "before") << "without a platform, an in-memory text";
+}
+
+TEST(WindowedPlatform, WithoutAUsableDisplayIsNullAndSaysWhy) {
+    Log::SetQuiet(true);
+    std::vector<std::string> errors;
+    int id = Log::AddListener([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    auto platform = Platform::CreateWindowed();
+    ::unsetenv("SDL_VIDEODRIVER");
+    Log::RemoveListener(id);
+    Log::SetQuiet(false);
+    EXPECT_FALSE(platform);
+    EXPECT_EQ(Platform::TryCurrent(), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot open a window"), std::string::npos) << errors[0];
 }
 
 TEST(WindowSize, ParsesWidthByHeight) {

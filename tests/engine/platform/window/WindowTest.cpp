@@ -1,0 +1,149 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+// The few GL calls the test needs, fetched through SDL so no loader is linked here.
+struct Gl {
+    using GetIntegerv = void (*)(unsigned, int*);
+    using ClearColor = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    using Viewport = void (*)(int, int, int, int);
+    GetIntegerv getIntegerv = nullptr;
+    ClearColor clearColor = nullptr;
+    Clear clear = nullptr;
+    ReadPixels readPixels = nullptr;
+
+    static constexpr unsigned MajorVersion = 0x821B, MinorVersion = 0x821C;
+    static constexpr unsigned ProfileMask = 0x9126, CoreBit = 0x1;
+    static constexpr unsigned ColorBufferBit = 0x4000, Rgba = 0x1908, UnsignedByte = 0x1401;
+
+    bool Load() {
+        getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+        clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+        clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+        readPixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+        return getIntegerv && clearColor && clear && readPixels;
+    }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            displayAvailable = true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        } else {
+            displayProblem = SDL_GetError();
+        }
+    }
+    void SetUp() override {
+        if (!displayAvailable)
+            GTEST_SKIP() << "no X server to open a window on (" << displayProblem
+                         << "); run under xvfb-run";
+        WindowOptions options;
+        options.size = {640, 480};
+        platform = Platform::CreateWindowed(options);
+        ASSERT_TRUE(platform) << "a display is there, so the window and GL 3.3 core must open";
+    }
+
+    static inline bool displayAvailable = false;
+    static inline std::string displayProblem;
+    std::unique_ptr<Platform> platform;
+};
+
+SDL_Window* TheWindow() { return SDL_GL_GetCurrentWindow(); }
+
+TEST_F(WindowTest, OpensTitledResizableWithACoreContext) {
+    EXPECT_FALSE(platform->IsHeadless());
+    EXPECT_EQ(platform->DrawableSize(), glm::ivec2(640, 480));
+    SDL_Window* window = TheWindow();
+    ASSERT_TRUE(window);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Jetwash");
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+
+    Gl gl;
+    ASSERT_TRUE(gl.Load());
+    int major = 0, minor = 0, profile = 0;
+    gl.getIntegerv(Gl::MajorVersion, &major);
+    gl.getIntegerv(Gl::MinorVersion, &minor);
+    gl.getIntegerv(Gl::ProfileMask, &profile);
+    EXPECT_GE(major * 10 + minor, 33);
+    EXPECT_TRUE(profile & Gl::CoreBit);
+}
+
+TEST_F(WindowTest, DrawsIntoTheBackBuffer) {
+    Gl gl;
+    ASSERT_TRUE(gl.Load());
+    gl.clearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    gl.clear(Gl::ColorBufferBit);
+    unsigned char pixel[4] = {};
+    gl.readPixels(320, 240, 1, 1, Gl::Rgba, Gl::UnsignedByte, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_NEAR(pixel[1], 128, 1);
+    EXPECT_EQ(pixel[2], 0);
+    platform->SwapBuffers();
+}
+
+TEST_F(WindowTest, PumpDeliversFlippedPointersAndQuits) {
+    Engine engine;
+    platform->Install(engine);
+    EXPECT_EQ(engine.GetInput().ScreenSize(), glm::vec2(640, 480));
+
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(TheWindow());
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 10;
+    click.button.y = 30;
+    ASSERT_EQ(SDL_PushEvent(&click), 1);
+    std::vector<PointerEvent> seen;
+    int hook = engine.AddHook(FramePhase::Input, [&](float) {
+        // The X server may add moves of its own (the pointer entering the new window).
+        for (auto& e : engine.GetInput().TakePointerEvents())
+            if (e.type == PointerEvent::Type::Down) seen.push_back(e);
+    });
+    engine.Frame(0.02f);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].pointerId, -1);
+    EXPECT_EQ(seen[0].position, glm::vec2(10, 449));
+    engine.RemoveHook(hook);
+
+    EXPECT_FALSE(engine.QuitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    engine.Frame(0.02f);
+    EXPECT_TRUE(engine.QuitRequested());
+    platform->Uninstall();
+}
+
+TEST_F(WindowTest, ResizeReachesInputAndTheListener) {
+    Engine engine;
+    platform->Install(engine);
+    glm::ivec2 told(0);
+    platform->SetResizeListener([&](int w, int h) { told = {w, h}; });
+    EXPECT_EQ(told, glm::ivec2(640, 480));
+    SDL_SetWindowSize(TheWindow(), 800, 600);
+    engine.Frame(0.02f);
+    EXPECT_EQ(told, glm::ivec2(800, 600));
+    EXPECT_EQ(engine.GetInput().ScreenSize(), glm::vec2(800, 600));
+    platform->Uninstall();
+}
+
+TEST_F(WindowTest, ClipboardRoundTrips) {
+    ASSERT_TRUE(platform->SetClipboardText("客服QQ 12345"));
+    EXPECT_EQ(platform->ClipboardText(), "客服QQ 12345");
+    EXPECT_EQ(Clipboard::GetText(), "客服QQ 12345");
+}
+
+}  // namespace
