@@ -110,12 +110,6 @@ const std::string* AssetPathOf(const json& j) {
     return nullptr;
 }
 
-std::string Shown(const json& j) {
-    std::string text = j.dump();
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
-    return text;
-}
-
 }  // namespace
 
 FieldReader::FieldReader(const json& fields, detail::TreeBuild& build,
@@ -154,7 +148,7 @@ bool FieldReader::Has(std::string_view field) const {
 void FieldReader::TypeError(std::string_view field, std::string_view expected, const json& got) {
     _build->Report(*_scope, LogLevel::Error,
                    FieldLabel(field) + ": expected " + std::string(expected) + ", got " +
-                       got.type_name() + " " + Shown(got) + "; keeping its default");
+                       got.type_name() + " " + detail::Shown(got) + "; keeping its default");
 }
 
 void FieldReader::Error(std::string_view field, std::string_view problem) {

@@ -18,8 +18,8 @@ using nlohmann::json;
 
 namespace {
 
-// Deeper than any hand-made file; stops a hostile one from exhausting the stack.
-constexpr int MaxDepth = 128;
+// Deeper than any hand-made file; stops a damaged one from exhausting the stack.
+constexpr int MaxDepth = 256;
 constexpr std::size_t MaxPrefabNesting = 16;
 
 const std::set<std::string, std::less<>> NodeKeys = {
@@ -46,7 +46,7 @@ struct Parser {
         }
         if (!ToVec(*it, 3, &v.x))
             return Fail(
-                path, std::string("transform '") + key + "' must be [x, y, z], not " + it->dump());
+                path, std::string("transform '") + key + "' must be [x, y, z], not " + Shown(*it));
         out = v;
         return true;
     }
@@ -88,7 +88,7 @@ struct Parser {
         }
         if (auto it = j.find("active"); it != j.end()) {
             if (!it->is_boolean()) {
-                Fail(path, std::string("'active' must be true or false, not ") + it->dump());
+                Fail(path, std::string("'active' must be true or false, not ") + Shown(*it));
                 return nullptr;
             }
             node->active = it->get<bool>();
@@ -96,7 +96,7 @@ struct Parser {
         if (auto it = j.find("prefab"); it != j.end()) {
             if (!it->is_string() || !Resources::IsSafePath(it->get_ref<const std::string&>())) {
                 Fail(path, "'prefab' must be a resource path inside the assets folder, not " +
-                               it->dump());
+                               Shown(*it));
                 return nullptr;
             }
             node->prefab = it->get<std::string>();
@@ -194,12 +194,36 @@ std::unique_ptr<TreeNode> ParseTree(const json& node, const std::string& label,
 }
 
 std::optional<json> ParseJson(std::string_view text, std::string& error) {
+    std::optional<json> document;
     try {
-        return json::parse(text.begin(), text.end(), nullptr, true, true);
+        document = json::parse(text.begin(), text.end(), nullptr, true, true);
     } catch (const json::exception& e) {
         error = std::string("bad JSON: ") + e.what();
         return std::nullopt;
     }
+    // Copying and printing values recurse, so a damaged file must not nest without end.
+    std::vector<std::pair<const json*, int>> stack{{&*document, 0}};
+    while (!stack.empty()) {
+        auto [j, depth] = stack.back();
+        stack.pop_back();
+        if (depth > MaxDepth) {
+            error = "nested more than " + std::to_string(MaxDepth) + " levels deep";
+            return std::nullopt;
+        }
+        if (j->is_structured())
+            for (const auto& child : *j) stack.emplace_back(&child, depth + 1);
+    }
+    return document;
+}
+
+std::string Shown(const json& j) {
+    bool flat = !j.is_structured() ||
+                (j.size() <= 8 &&
+                 std::none_of(j.begin(), j.end(), [](const json& e) { return e.is_structured(); }));
+    if (!flat) return j.is_array() ? "an array of " + std::to_string(j.size()) : "an object";
+    std::string text = j.dump();
+    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    return text;
 }
 
 std::string StemOf(const std::string& label) {

@@ -49,6 +49,8 @@ std::unique_ptr<TreeNode> ParseTree(const nlohmann::json& node, const std::strin
                                     const std::string& defaultName, std::string& error);
 // Parses text with comments allowed; nullopt with `error` set.
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& error);
+// A value as log lines show it: short, and never a deep structure.
+std::string Shown(const nlohmann::json& j);
 // The name a file gives its root: "Prefab/UIPrefab/Tip.prefab.json" -> "Tip".
 std::string StemOf(const std::string& label);
 

@@ -27,6 +27,7 @@ struct State {
     // A null value is a remembered miss.
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
     long long loadCount = 0;
+    std::set<std::pair<std::type_index, std::string>> loading;  // loads under way
 };
 
 State& S() {
@@ -142,27 +143,33 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, std::string_view 
     } else if (auto lit = s.loaders.find(type); lit == s.loaders.end() || lit->second.empty()) {
         Log::Error("Resources::Load(): no loader for the type asked for '" + key.second + "'");
     } else {
-        const LoaderEntry* chosen = nullptr;
+        // A copy: the loader may itself load (and even register) while it runs.
+        AnyLoader load;
         std::optional<fs::path> file;
         for (auto& entry : lit->second) {
             if ((file = Resolve(path, entry.extensions))) {
-                chosen = &entry;
+                load = entry.load;
                 break;
             }
         }
-        if (!chosen) {
+        if (!load) {
             Log::Warning("Resources::Load(): nothing at '" + key.second + "' (" +
                          Joined(ExtensionsOf(type)) + ") under '" + Root().string() + "'");
+        } else if (s.loading.contains(key)) {
+            Log::Error("Resources::Load(): '" + key.second + "' needs itself to load");
+            return nullptr;  // the outer load decides what is cached
         } else {
             ++s.loadCount;
+            s.loading.insert(key);
             try {
                 // The loader logs its own reason when it returns nothing.
-                loaded = chosen->load(*file);
+                loaded = load(*file);
             } catch (const std::exception& e) {
                 Log::Error("Resources::Load(): '" + file->string() +
                            "' failed to load: " + e.what());
                 loaded.reset();
             }
+            s.loading.erase(key);
         }
     }
     s.cache[key] = loaded;
@@ -221,6 +228,7 @@ void Resources::Reset() {
     State& s = S();
     s.cache.clear();
     s.loaders.clear();
+    s.loading.clear();
     s.loadCount = 0;
     s.root.clear();
     s.rootSet = false;

@@ -285,6 +285,23 @@ TEST_F(PrefabTest, ParsedFromTextWithoutAFile) {
     EXPECT_THAT(log.lines.back().text, HasSubstr("inline test: bad JSON"));
 }
 
+TEST_F(PrefabTest, EndlesslyNestedFileIsRefusedNotACrash) {
+    // Deep enough to exhaust the stack of a recursive reader.
+    std::string deep = R"({"name": "Deep", "components": [{"type": "Everything", "speed": )" +
+                       std::string(200000, '[') + std::string(200000, ']') + "}]}";
+    EXPECT_EQ(Prefab::Parse(deep, "Prefab/Deep.prefab.json"), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0].text, HasSubstr("Prefab/Deep.prefab.json: nested more than"));
+
+    std::string deepTree = R"({"name": "Deep")";
+    for (int i = 0; i < 300; ++i) deepTree += R"(, "children": [{"name": "n")";
+    for (int i = 0; i < 300; ++i) deepTree += "}]";
+    deepTree += "}";
+    log.Clear();
+    EXPECT_EQ(Prefab::Parse(deepTree, "Prefab/Tree.prefab.json"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << log.All();
+}
+
 TEST_F(PrefabTest, InstantiateOfNothingIsNothing) {
     EXPECT_EQ(Instantiate(nullptr), nullptr);
     EXPECT_EQ(Instantiate(Resources::Load<Prefab>("Prefab/DoesNotExist")), nullptr);

@@ -136,6 +136,15 @@ TEST_F(ResourcesTest, FailedLoadIsRememberedAsAMiss) {
     EXPECT_THAT(thrown[0], HasSubstr("Throws.note"));
 }
 
+TEST_F(ResourcesTest, AResourceThatNeedsItselfStops) {
+    Put("Notes/Self.note", "->Notes/Self");
+    auto self = Resources::Load<Note>("Notes/Self");
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->inner, nullptr);
+    EXPECT_EQ(log.Containing("needs itself").size(), 1u) << log.All();
+    EXPECT_EQ(Resources::Load<Note>("Notes/Self"), self);
+}
+
 TEST_F(ResourcesTest, ExtensionsAreTriedInOrder) {
     Resources::RegisterLoader<TextAsset>({".md", ".txt"}, [](const std::filesystem::path& f) {
         return std::make_shared<TextAsset>(TextAsset{f.extension().string()});
