@@ -1,7 +1,6 @@
 #include "engine/tween/Ease.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -83,7 +82,7 @@ float Flash(float t, float count, float damping, float (*shape)(float)) {
 float Linear(float t) { return t; }
 float InOutQuadShape(float t) { return InOutQuad(t); }
 
-constexpr std::array<std::pair<Ease, std::string_view>, 37> Names{{
+constexpr std::pair<Ease, std::string_view> Names[] = {
     {Ease::Unset, "Unset"},       {Ease::Linear, "Linear"},
     {Ease::InSine, "InSine"},     {Ease::OutSine, "OutSine"},         {Ease::InOutSine, "InOutSine"},
     {Ease::InQuad, "InQuad"},     {Ease::OutQuad, "OutQuad"},         {Ease::InOutQuad, "InOutQuad"},
@@ -97,7 +96,7 @@ constexpr std::array<std::pair<Ease, std::string_view>, 37> Names{{
     {Ease::InElastic, "InElastic"}, {Ease::OutElastic, "OutElastic"}, {Ease::InOutElastic, "InOutElastic"},
     {Ease::Flash, "Flash"},       {Ease::InFlash, "InFlash"},         {Ease::OutFlash, "OutFlash"},
     {Ease::InOutFlash, "InOutFlash"},
-}};
+};
 
 bool IsFlash(Ease ease) {
     return ease == Ease::Flash || ease == Ease::InFlash || ease == Ease::OutFlash ||

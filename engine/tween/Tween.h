@@ -25,9 +25,10 @@ enum class LoopType { Restart, Yoyo, Incremental };
 //
 //   Tweens::Scale(box, 1.0f, 0.3f).SetEase(Ease::OutBounce).OnComplete([] { ... });
 //
-// Configuration (ease, loops, delay) takes effect while the tween waits to start; a tween
-// starts playing on the first tween step after the frame it was made in and reads its
-// start value then, so a sequence step starts from where the previous steps left off.
+// Configuration (ease, loops, delay) is set right after making the tween, before it
+// first moves. Tweens run on game time: one made at game time T shows T' - T seconds of
+// play in the frame of time T', and reads its start value on its first move, so a
+// sequence step starts from where the steps before it left off.
 //
 // Callbacks: OnUpdate after every step it played; OnStepComplete after each finished
 // loop; OnComplete once at the end (never for endless loops unless Complete() is

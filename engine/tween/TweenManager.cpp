@@ -29,7 +29,6 @@ TweenManager::~TweenManager() {
     std::erase(Registry(), this);
     // Teardown runs no callbacks: what they would touch may be gone already.
     for (auto& n : _active) n->killed = true;
-    for (auto& n : _incoming) n->killed = true;
 }
 
 TweenManager* TweenManager::Active(bool install) {
@@ -58,22 +57,24 @@ TweenManager& InstallTweens(Engine& engine) {
 Tween TweenManager::Add(std::shared_ptr<detail::TweenNode> node) {
     if (!node) return {};
     node->manager = this;
-    _incoming.push_back(node);
+    node->createdStamp = Stamp();
+    _active.push_back(node);
     return Tween(node);
 }
 
 void TweenManager::Adopt(detail::TweenNode* node) {
     auto same = [&](const std::shared_ptr<detail::TweenNode>& n) { return n.get() == node; };
-    std::erase_if(_incoming, same);
     std::erase_if(_active, same);
 }
 
 void TweenManager::Advance(float dt, float unscaledDt) {
     if (_advancing) return;  // from inside a callback: the step in progress covers it
     _advancing = true;
+    if (!_engine) ++_steps;
+    const long long stamp = Stamp();
     auto roots = _active;  // callbacks may add and kill tweens
     for (auto& n : roots) {
-        if (n->killed || n->parent) continue;
+        if (n->killed || n->parent || n->createdStamp == stamp) continue;
         if (!n->TreeTargetsAlive()) {
             n->killed = true;  // silently: no callback of a dead target's tween runs
             continue;
@@ -88,9 +89,10 @@ void TweenManager::Advance(float dt, float unscaledDt) {
     }
     _advancing = false;
     Sweep();
-    for (auto& n : _incoming)
-        if (!n->killed && !n->parent) _active.push_back(n);
-    _incoming.clear();
+}
+
+long long TweenManager::Stamp() const {
+    return _engine ? _engine->GetTime().frameCount : _steps;
 }
 
 // Settles a root after it played: a kill its callbacks asked for, a lost target, the end.
@@ -139,41 +141,36 @@ void TweenManager::Kill(const std::shared_ptr<detail::TweenNode>& n, bool comple
 void TweenManager::Sweep() {
     auto dead = [](const std::shared_ptr<detail::TweenNode>& n) { return n->killed || n->parent; };
     std::erase_if(_active, dead);
-    std::erase_if(_incoming, dead);
 }
 
 int TweenManager::KillTweensOf(const Object* target, bool complete) {
     if (!target) return 0;
     std::vector<std::shared_ptr<detail::TweenNode>> hits;
-    for (auto* list : {&_active, &_incoming})
-        for (auto& n : *list)
-            if (!n->killed && !n->parent && n->Matches(target)) hits.push_back(n);
+    for (auto& n : _active)
+        if (!n->killed && !n->parent && n->Matches(target)) hits.push_back(n);
     for (auto& n : hits) Kill(n, complete);
     return static_cast<int>(hits.size());
 }
 
 bool TweenManager::IsTweening(const Object* target) const {
     if (!target) return false;
-    for (auto* list : {&_active, &_incoming})
-        for (auto& n : *list)
-            if (!n->Stopped() && !n->parent && !n->completed && n->Matches(target)) return true;
+    for (auto& n : _active)
+        if (!n->Stopped() && !n->parent && !n->completed && n->Matches(target)) return true;
     return false;
 }
 
 int TweenManager::KillAll(bool complete) {
     std::vector<std::shared_ptr<detail::TweenNode>> all;
-    for (auto* list : {&_active, &_incoming})
-        for (auto& n : *list)
-            if (!n->killed && !n->parent) all.push_back(n);
+    for (auto& n : _active)
+        if (!n->killed && !n->parent) all.push_back(n);
     for (auto& n : all) Kill(n, complete);
     return static_cast<int>(all.size());
 }
 
 std::size_t TweenManager::ActiveCount() const {
     std::size_t count = 0;
-    for (auto* list : {&_active, &_incoming})
-        for (auto& n : *list)
-            if (!n->killed && !n->parent) ++count;
+    for (auto& n : _active)
+        if (!n->killed && !n->parent) ++count;
     return count;
 }
 

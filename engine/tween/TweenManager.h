@@ -33,9 +33,9 @@ public:
     static TweenManager* Active(bool install = true);
 
     // One step. `dt` is game time (multiplied by TimeScale()), `unscaledDt` is used by
-    // tweens with SetUpdate(true). Tweens made before this call and after the previous
-    // one wait for the next call, so they start with the frame after the one they were
-    // made in.
+    // tweens with SetUpdate(true). A tween made during a frame (before this step, or in a
+    // callback of it) first moves in the next frame; one made between frames moves in the
+    // next one. Either way it has played `dt` when game time has moved on by `dt`.
     void Advance(float dt, float unscaledDt);
     void Advance(float dt) { Advance(dt, dt); }
 
@@ -66,14 +66,16 @@ private:
 
     void Finish(const std::shared_ptr<detail::TweenNode>& node);
     void Sweep();
+    // Which frame it is: the engine's frame count, or the count of steps made by hand.
+    long long Stamp() const;
 
     Engine* _engine = nullptr;
     std::unique_ptr<Random> _ownRandom;
     Random* _random = nullptr;
     float _timeScale = 1.0f;
     bool _advancing = false;
+    long long _steps = 0;
     std::vector<std::shared_ptr<detail::TweenNode>> _active;
-    std::vector<std::shared_ptr<detail::TweenNode>> _incoming;
 };
 
 // The engine's manager, made and hooked into PostUpdate on the first call.

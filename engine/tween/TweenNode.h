@@ -77,6 +77,7 @@ struct TweenNode {
     bool killed = false;
     bool targetLost = false;
     bool paused = false;
+    long long createdStamp = 0;  // the frame it was made in
     int busy = 0;  // a root being played: kills from its callbacks wait until it returns
     Deferred deferred = Deferred::None;
 
