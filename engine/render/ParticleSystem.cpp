@@ -14,6 +14,7 @@
 namespace engine {
 
 void ParticleSystem::Play() {
+    _playQueued = false;
     if (_state == State::Playing) return;
     _state = State::Playing;
     _cycleTime = 0.0f;
@@ -22,6 +23,7 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop() {
+    _playQueued = false;
     if (_state == State::Playing) _state = State::Stopping;
 }
 
@@ -103,15 +105,18 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::OnEnable() {
-    if (playOnAwake) Play();
+    _playQueued = playOnAwake;
 }
 
 void ParticleSystem::OnDisable() {
+    _playQueued = false;
     _state = State::Stopped;
     _particles.clear();
 }
 
 void ParticleSystem::Update(float dt) {
+    if (_playQueued && playOnAwake) Play();
+    _playQueued = false;
     Simulate(dt);
 }
 

@@ -23,7 +23,8 @@ namespace engine {
 //   stopping  last particle died             stopped, stop notification (once)
 //   any       object deactivated             stopped, particles cleared, no notification
 //
-// playOnAwake plays it each time the object becomes active.
+// playOnAwake plays it each time the object becomes active, at its next update, so
+// settings made right after AddComponent (or by a prefab) apply to that first play.
 class ParticleSystem : public Component {
   public:
     struct Particle {
@@ -55,7 +56,7 @@ class ParticleSystem : public Component {
     void Play();
     void Stop();   // emission ends; live particles finish their life
     void Clear();  // removes live particles now
-    bool IsPlaying() const { return _state != State::Stopped; }
+    bool IsPlaying() const { return _state != State::Stopped || _playQueued; }
     bool IsEmitting() const { return _state == State::Playing; }
 
     // Fired once each time the effect has stopped and its last particle died.
@@ -81,6 +82,7 @@ class ParticleSystem : public Component {
     void Emit(int count);
 
     State _state = State::Stopped;
+    bool _playQueued = false;  // playOnAwake: Play at the next update
     float _cycleTime = 0.0f;
     float _emitCarry = 0.0f;
     std::vector<Particle> _particles;

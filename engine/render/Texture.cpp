@@ -38,6 +38,13 @@ bool Texture::GlAvailable() {
     return gGlAvailable;
 }
 
+bool gl_state::Available() {
+    return gGlAvailable;
+}
+unsigned gl_state::Generation() {
+    return gGlGeneration;
+}
+
 Texture::Texture(int width, int height, Rgba8 fill)
     : _width(std::max(width, 0)), _height(std::max(height, 0)) {
     _pixels.resize(static_cast<std::size_t>(_width) * _height * 4);
