@@ -29,6 +29,7 @@ const std::set<std::string, std::less<>> TransformKeys = {"position", "rotation"
 struct Parser {
     const std::string& label;
     std::string& error;
+    std::set<std::string>& reported;
 
     bool Fail(const std::string& path, const std::string& problem) {
         error = "object '" + path + "': " + problem;
@@ -157,10 +158,12 @@ struct Parser {
                     }
                     spec.enabled = en->get<bool>();
                 }
+                // Kept: the type may be registered by the time a copy is made. Building
+                // words the same line, so it is not logged twice.
                 if (!ComponentRegistry::Has(spec.type)) {
-                    Log::Warning(label + ": object '" + path + "': unknown component type '" +
-                                 spec.type + "' skipped");
-                    continue;
+                    std::string line = label + ": object '" + path + "': unknown component type '" +
+                                       spec.type + "' skipped";
+                    if (reported.insert(line).second) Log::Warning(line);
                 }
                 spec.fields = c;
                 node->components.push_back(std::move(spec));
@@ -188,8 +191,9 @@ std::string ReadLabel(const RefScope& scope) {
 }  // namespace
 
 std::unique_ptr<TreeNode> ParseTree(const json& node, const std::string& label,
-                                    const std::string& defaultName, std::string& error) {
-    Parser parser{label, error};
+                                    const std::string& defaultName, std::string& error,
+                                    std::set<std::string>& reported) {
+    Parser parser{label, error, reported};
     return parser.Node(node, "", defaultName, 0);
 }
 
@@ -390,7 +394,7 @@ void TreeBuild::ApplyRectTransform(const TreeNode& node, GameObject& go, const R
 
 void TreeBuild::AddComponents(const TreeNode& node, GameObject& go, const RefScope& scope) {
     for (auto& spec : node.components) {
-        // Registered when the file loaded, but the registry may have changed since.
+        // Unknown types stay in the tree: the registry may know them by now.
         Component* c =
             ComponentRegistry::Has(spec.type) ? ComponentRegistry::Create(spec.type, go) : nullptr;
         if (!c) {

@@ -44,9 +44,10 @@ struct TreeNode {
 };
 
 // The checked tree of one node, or nullptr with `error` set (the first problem found).
-// Unknown component types are logged against `label` and left out.
+// Unknown component types are logged against `label` (and noted in `reported`).
 std::unique_ptr<TreeNode> ParseTree(const nlohmann::json& node, const std::string& label,
-                                    const std::string& defaultName, std::string& error);
+                                    const std::string& defaultName, std::string& error,
+                                    std::set<std::string>& reported);
 // Parses text with comments allowed; nullopt with `error` set.
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& error);
 // A value as log lines show it: short, and never a deep structure.

@@ -23,12 +23,15 @@ std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, std::string label) 
 
 std::shared_ptr<Prefab> Prefab::FromJson(const nlohmann::json& document, std::string label) {
     std::string error;
-    auto root = detail::ParseTree(document, label, detail::StemOf(label), error);
+    std::set<std::string> reported;
+    auto root = detail::ParseTree(document, label, detail::StemOf(label), error, reported);
     if (!root) {
         Log::Error(label + ": " + error);
         return nullptr;
     }
-    return std::shared_ptr<Prefab>(new Prefab(std::move(root), std::move(label)));
+    auto prefab = std::shared_ptr<Prefab>(new Prefab(std::move(root), std::move(label)));
+    prefab->_reported = std::move(reported);
+    return prefab;
 }
 
 const std::string& Prefab::Name() const {

@@ -40,16 +40,19 @@ std::shared_ptr<SceneFile> SceneFile::FromJson(const nlohmann::json& document, s
         return nullptr;
     }
     std::vector<std::unique_ptr<detail::TreeNode>> nodes;
+    std::set<std::string> reported;
     for (const auto& node : *roots) {
         std::string error;
-        auto tree = detail::ParseTree(node, label, "GameObject", error);
+        auto tree = detail::ParseTree(node, label, "GameObject", error, reported);
         if (!tree) {
             Log::Error(label + ": " + error);
             return nullptr;
         }
         nodes.push_back(std::move(tree));
     }
-    return std::shared_ptr<SceneFile>(new SceneFile(std::move(nodes), std::move(label)));
+    auto file = std::shared_ptr<SceneFile>(new SceneFile(std::move(nodes), std::move(label)));
+    file->_reported = std::move(reported);
+    return file;
 }
 
 void SceneFile::Build(Scene& scene) const {

@@ -201,6 +201,16 @@ TEST_F(PrefabTest, UnknownComponentTypeIsSkippedAndTheRestLoads) {
     EXPECT_EQ(log.Containing("NoSuchThing").size(), 1u);
 }
 
+TEST_F(PrefabTest, TypeRegisteredAfterLoadingIsStillMade) {
+    ComponentRegistry::Reset();
+    auto prefab = Resources::Load<Prefab>("Prefab/Disabled");
+    ASSERT_TRUE(prefab);
+    EXPECT_EQ(log.Containing("unknown component type 'Recorder'").size(), 1u) << log.All();
+    RegisterTestComponents();
+    GameObject* go = prefab->Instantiate();
+    EXPECT_TRUE(go->GetComponent<Recorder>());
+}
+
 TEST_F(PrefabTest, ComponentCanStartDisabled) {
     GameObject* go = Instantiate(Resources::Load<Prefab>("Prefab/Disabled"));
     EXPECT_FALSE(go->GetComponent<Recorder>()->Enabled());
