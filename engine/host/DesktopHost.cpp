@@ -1,9 +1,9 @@
 #include "engine/host/DesktopHost.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-
-#include <cmath>
 
 namespace engine {
 
@@ -25,7 +25,9 @@ void DesktopHost::AttachTo(Engine& engine) {
     _hook = engine.AddHook(FramePhase::PostUpdate, [this](float dt) { Advance(dt); });
 }
 
-int DesktopHost::Video::SecondsLeft() const { return static_cast<int>(std::ceil(Remaining())); }
+int DesktopHost::Video::SecondsLeft() const {
+    return static_cast<int>(std::ceil(Remaining()));
+}
 
 void DesktopHost::Advance(float dt) {
     if (!_video) return;
@@ -56,7 +58,8 @@ void DesktopHost::Invoke(std::uint64_t, const std::string&, const std::string& m
                          const std::vector<std::string>& args) {
     if (method == _settings.videoMethod) {
         if (args.size() != 1) {
-            Log::Warning("desktop host: " + method + " takes one text argument, got " + std::to_string(args.size()));
+            Log::Warning("desktop host: " + method + " takes one text argument, got " +
+                         std::to_string(args.size()));
             return;
         }
         if (_video) {

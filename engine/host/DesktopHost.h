@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/host/Host.h"
-#include "engine/host/HostSettings.h"
-
 #include <optional>
 #include <string>
+
+#include "engine/host/Host.h"
+#include "engine/host/HostSettings.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ class Engine;
 //   playing       Advance reaches the duration   none; success message sent
 //   playing       CloseVideo()                   none; nothing sent
 class DesktopHost final : public Host {
-public:
+  public:
     explicit DesktopHost(HostSettings settings = {});
     ~DesktopHost() override;
 
@@ -48,13 +48,13 @@ public:
     int InterstitialCount() const { return _interstitials; }
     const HostSettings& Settings() const { return _settings; }
 
-protected:
+  protected:
     std::uint64_t FindClass(std::string_view className) override;
     std::uint64_t FindStaticObject(std::uint64_t classId, std::string_view field) override;
     void Invoke(std::uint64_t objectId, const std::string& objectName, const std::string& method,
                 const std::vector<std::string>& args) override;
 
-private:
+  private:
     HostSettings _settings;
     std::optional<Video> _video;
     bool _bannerShown = false;

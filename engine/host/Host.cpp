@@ -1,10 +1,10 @@
 #include "engine/host/Host.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -64,7 +64,8 @@ bool HasControl(std::string_view s) {
 bool IsIdentifier(std::string_view s) {
     if (s.empty()) return false;
     for (char ch : s) {
-        bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+        bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                  (ch >= '0' && ch <= '9') || ch == '_';
         if (!ok) return false;
     }
     return !(s[0] >= '0' && s[0] <= '9');
@@ -136,7 +137,8 @@ HostObjectRef Host::GetStaticObjectField(const HostClassRef& cls, std::string_vi
     return HostRef(_generation, id, cls._name + "." + std::string(field));
 }
 
-bool Host::CallVoid(const HostObjectRef& target, std::string_view method, const std::vector<std::string>& args) {
+bool Host::CallVoid(const HostObjectRef& target, std::string_view method,
+                    const std::vector<std::string>& args) {
     if (!target || target._generation != _generation) return false;
     Trace::Emit("host_call", {{"method", std::string(method)}, {"args", args}});
     Invoke(target._id, target._name, std::string(method), args);
@@ -145,8 +147,8 @@ bool Host::CallVoid(const HostObjectRef& target, std::string_view method, const 
 
 bool Host::SendToScene(std::string_view object, std::string_view method, std::string_view arg) {
     if (std::string why = Malformed(object, method, arg); !why.empty()) {
-        Log::Warning("host message dropped (" + why + "): object '" + Printable(object) + "', method '" +
-                     Printable(method) + "'");
+        Log::Warning("host message dropped (" + why + "): object '" + Printable(object) +
+                     "', method '" + Printable(method) + "'");
         return false;
     }
     Engine* engine = Engine::TryCurrent();
@@ -154,8 +156,9 @@ bool Host::SendToScene(std::string_view object, std::string_view method, std::st
         Log::Warning("host message dropped (no engine running): '" + std::string(method) + "'");
         return false;
     }
-    Trace::Emit("host_message",
-                {{"object", std::string(object)}, {"method", std::string(method)}, {"arg", std::string(arg)}});
+    Trace::Emit("host_message", {{"object", std::string(object)},
+                                 {"method", std::string(method)},
+                                 {"arg", std::string(arg)}});
     engine->SendMessage(std::string(object), std::string(method), std::string(arg));
     return true;
 }

@@ -14,12 +14,12 @@ class Host;
 // A reference reads as empty when the host had nothing under that name, or once another
 // host has been installed: references never reach across hosts.
 class HostRef {
-public:
+  public:
     HostRef() = default;
     explicit operator bool() const;
     const std::string& Name() const { return _name; }
 
-private:
+  private:
     friend class Host;
     HostRef(std::uint64_t generation, std::uint64_t id, std::string name)
         : _generation(generation), _id(id), _name(std::move(name)) {}
@@ -45,7 +45,7 @@ struct HostCall {
 // is reported) is in place. Backends: DesktopHost (simulated activity), ScriptedHost
 // (tests), NullHost (--host=none).
 class Host {
-public:
+  public:
     virtual ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -73,7 +73,7 @@ public:
     static constexpr std::size_t MaxNameLength = 128;
     static constexpr std::size_t MaxArgLength = 4096;
 
-protected:
+  protected:
     Host() = default;
 
     // Backends answer these. Ids are the backend's own; 0 means "none".
@@ -82,14 +82,14 @@ protected:
     virtual void Invoke(std::uint64_t objectId, const std::string& objectName,
                         const std::string& method, const std::vector<std::string>& args) = 0;
 
-private:
+  private:
     friend class HostRef;
     std::uint64_t _generation = 0;
 };
 
 // --host=none: no classes, so nothing ever reaches a host and nothing comes back.
 class NullHost final : public Host {
-protected:
+  protected:
     std::uint64_t FindClass(std::string_view) override { return 0; }
     std::uint64_t FindStaticObject(std::uint64_t, std::string_view) override { return 0; }
     void Invoke(std::uint64_t, const std::string&, const std::string&,

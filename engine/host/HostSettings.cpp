@@ -6,11 +6,13 @@ namespace engine {
 
 namespace {
 
-void ReadText(const nlohmann::json& section, const char* key, std::string& out, const std::string& origin) {
+void ReadText(const nlohmann::json& section, const char* key, std::string& out,
+              const std::string& origin) {
     auto it = section.find(key);
     if (it == section.end()) return;
     if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
-        Log::Warning(origin + ": host." + key + " must be a non-empty text; keeping \"" + out + "\"");
+        Log::Warning(origin + ": host." + key + " must be a non-empty text; keeping \"" + out +
+                     "\"");
         return;
     }
     out = it->get<std::string>();
@@ -37,7 +39,8 @@ HostSettings HostSettings::FromJson(const nlohmann::json& section, const std::st
         if (it->is_number() && it->get<double>() > 0.0 && it->get<double>() <= 600.0)
             s.videoSeconds = it->get<float>();
         else
-            Log::Warning(origin + ": host.videoSeconds must be a number of seconds in (0, 600]; keeping " +
+            Log::Warning(origin +
+                         ": host.videoSeconds must be a number of seconds in (0, 600]; keeping " +
                          std::to_string(s.videoSeconds));
     }
     return s;

@@ -26,7 +26,9 @@ std::uint64_t ScriptedHost::FindClass(std::string_view className) {
 
 std::uint64_t ScriptedHost::FindStaticObject(std::uint64_t classId, std::string_view field) {
     ++_fieldReads;
-    return _activityPresent && classId == PlayerClassId && field == _settings.activityField ? ActivityId : 0;
+    return _activityPresent && classId == PlayerClassId && field == _settings.activityField
+               ? ActivityId
+               : 0;
 }
 
 void ScriptedHost::Invoke(std::uint64_t, const std::string&, const std::string& method,

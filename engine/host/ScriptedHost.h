@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/host/Host.h"
-#include "engine/host/HostSettings.h"
-
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/host/Host.h"
+#include "engine/host/HostSettings.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ namespace engine {
 // call the game makes, and sends messages when the test says so (or when a call arrives
 // that the test has given a reply for).
 class ScriptedHost final : public Host {
-public:
+  public:
     explicit ScriptedHost(HostSettings settings = {});
 
     // Without an activity the static field yields nothing, as on a host that has not
@@ -37,13 +37,13 @@ public:
 
     const HostSettings& Settings() const { return _settings; }
 
-protected:
+  protected:
     std::uint64_t FindClass(std::string_view className) override;
     std::uint64_t FindStaticObject(std::uint64_t classId, std::string_view field) override;
     void Invoke(std::uint64_t objectId, const std::string& objectName, const std::string& method,
                 const std::vector<std::string>& args) override;
 
-private:
+  private:
     HostSettings _settings;
     bool _activityPresent = true;
     std::vector<HostCall> _calls;

@@ -25,8 +25,9 @@ AdCallBack& AdCallBack::operator-=(const AdCallBack& other) {
     const auto n = other._targets.size();
     if (n == 0 || n > _targets.size()) return *this;
     for (std::size_t start = _targets.size() - n + 1; start-- > 0;) {
-        bool match = std::equal(other._targets.begin(), other._targets.end(), _targets.begin() + start,
-                                [](const Target& a, const Target& b) { return a.id == b.id; });
+        bool match =
+            std::equal(other._targets.begin(), other._targets.end(), _targets.begin() + start,
+                       [](const Target& a, const Target& b) { return a.id == b.id; });
         if (match) {
             _targets.erase(_targets.begin() + start, _targets.begin() + start + n);
             break;
@@ -36,8 +37,9 @@ AdCallBack& AdCallBack::operator-=(const AdCallBack& other) {
 }
 
 bool operator==(const AdCallBack& a, const AdCallBack& b) {
-    return std::equal(a._targets.begin(), a._targets.end(), b._targets.begin(), b._targets.end(),
-                      [](const AdCallBack::Target& x, const AdCallBack::Target& y) { return x.id == y.id; });
+    return std::equal(
+        a._targets.begin(), a._targets.end(), b._targets.begin(), b._targets.end(),
+        [](const AdCallBack::Target& x, const AdCallBack::Target& y) { return x.id == y.id; });
 }
 
 }  // namespace game

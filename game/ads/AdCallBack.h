@@ -11,11 +11,11 @@ namespace game {
 // combined. Each target made from a function gets an identity of its own that copies
 // share, so a target can be removed again by the callback it came from.
 class AdCallBack {
-public:
+  public:
     AdCallBack() = default;
     AdCallBack(std::nullptr_t) {}
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, AdCallBack> &&
-                                           std::is_invocable_r_v<void, F&>>>
+                                                std::is_invocable_r_v<void, F&>>>
     AdCallBack(F fn) {
         _targets.push_back({NextId(), std::function<void()>(std::move(fn))});
     }
@@ -34,7 +34,7 @@ public:
 
     friend bool operator==(const AdCallBack& a, const AdCallBack& b);
 
-private:
+  private:
     struct Target {
         std::uint64_t id;
         std::function<void()> fn;

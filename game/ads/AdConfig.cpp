@@ -1,8 +1,8 @@
 #include "game/ads/AdConfig.h"
 
-#include "engine/core/Log.h"
-
 #include <fstream>
+
+#include "engine/core/Log.h"
 
 namespace game {
 
@@ -13,7 +13,7 @@ using nlohmann::json;
 // Reads one field of a section; a wrong kind is logged (by name, never by value: some of
 // these are account ids) and leaves `out` as it was.
 class SectionReader {
-public:
+  public:
     SectionReader(const json& root, const char* section, const std::string& origin)
         : _section(section), _origin(origin) {
         auto it = root.find(section);
@@ -21,7 +21,8 @@ public:
         if (it->is_object())
             _json = &*it;
         else
-            engine::Log::Warning(origin + ": \"" + section + "\" must be an object; using placeholders");
+            engine::Log::Warning(origin + ": \"" + section +
+                                 "\" must be an object; using placeholders");
     }
 
     const json* Find(const char* key) const {
@@ -38,7 +39,9 @@ public:
                 Bad(key, "a text");
         }
     }
-    void Int(const char* key, int& out, int min, int max) const { IntIn(Find(key), key, out, min, max); }
+    void Int(const char* key, int& out, int min, int max) const {
+        IntIn(Find(key), key, out, min, max);
+    }
     void IntIn(const json* v, const std::string& key, int& out, int min, int max) const {
         if (!v) return;
         if (v->is_number_integer() && v->get<long long>() >= min && v->get<long long>() <= max)
@@ -67,10 +70,11 @@ public:
             Bad(key, std::to_string(length) + " " + kind);
     }
     void Bad(const std::string& key, const std::string& expected) const {
-        engine::Log::Warning(_origin + ": " + _section + "." + key + " must be " + expected + "; ignored");
+        engine::Log::Warning(_origin + ": " + _section + "." + key + " must be " + expected +
+                             "; ignored");
     }
 
-private:
+  private:
     const json* _json = nullptr;
     std::string _section;
     std::string _origin;
@@ -123,12 +127,14 @@ AdConfig AdConfig::FromJson(const json& root, const std::string& origin) {
 AdConfig AdConfig::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        engine::Log::Warning("host settings: cannot read " + file.string() + "; using placeholders");
+        engine::Log::Warning("host settings: cannot read " + file.string() +
+                             "; using placeholders");
         return {};
     }
     json root = json::parse(in, nullptr, false);
     if (root.is_discarded()) {
-        engine::Log::Warning("host settings: " + file.string() + " is not valid JSON; using placeholders");
+        engine::Log::Warning("host settings: " + file.string() +
+                             " is not valid JSON; using placeholders");
         return {};
     }
     return FromJson(root, file.filename().string());

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/host/HostSettings.h"
-
 #include <filesystem>
 #include <string>
+
+#include "engine/host/HostSettings.h"
 
 namespace game {
 

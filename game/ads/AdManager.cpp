@@ -1,10 +1,9 @@
 #include "game/ads/AdManager.h"
 
-#include "game/ads/AndroidTool.h"
-#include "game/data/GameManager.h"
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/ads/AndroidTool.h"
+#include "game/data/GameManager.h"
 
 namespace game {
 
@@ -84,12 +83,21 @@ void AdManager::ShowAndroidNative() {
 // A host method takes only text, so the action cannot travel with the request: it waits in
 // the bridge's callback table, and the host's success message runs it.
 void AdManager::ShowAndroidVideo(std::function<void()> action) {
-    AndroidTool::single().CallAdEvent(AndroidToolEnum::OnAdd, action ? AdCallBack(std::move(action)) : AdCallBack());
+    AndroidTool::single().CallAdEvent(AndroidToolEnum::OnAdd,
+                                      action ? AdCallBack(std::move(action)) : AdCallBack());
 }
 
-void AdManager::ShowAndroidKeFu() { CallHost("KeFu"); }
-void AdManager::ShowAndroidMoreGame() { CallHost("MoreGame"); }
-void AdManager::ShowAndroidPrivacy() { CallHost("Hide"); }
-void AdManager::AndroidQuitGame() { CallHost("Quit"); }
+void AdManager::ShowAndroidKeFu() {
+    CallHost("KeFu");
+}
+void AdManager::ShowAndroidMoreGame() {
+    CallHost("MoreGame");
+}
+void AdManager::ShowAndroidPrivacy() {
+    CallHost("Hide");
+}
+void AdManager::AndroidQuitGame() {
+    CallHost("Quit");
+}
 
 }  // namespace game

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "game/ads/AdConfig.h"
-
-#include "engine/host/Host.h"
-
 #include <functional>
 #include <string>
+
+#include "engine/host/Host.h"
+#include "game/ads/AdConfig.h"
 
 namespace game {
 
@@ -13,7 +12,7 @@ namespace game {
 // and the build's identity values. Its host handles are fetched lazily, on the first
 // banner or interstitial request, and again whenever either is missing.
 class AdManager {
-public:
+  public:
     // Banner and interstitial requests do nothing; ShowVideo grants at once.
     static inline bool TestMode = false;
     static inline std::string Owner = "游戏著作人：";
@@ -47,7 +46,7 @@ public:
     static void ShowAndroidPrivacy();
     static void AndroidQuitGame();
 
-private:
+  private:
     static void CheckNull();
     static void ShowAndroidBanner();
     static void ShowAndroidNative();

@@ -1,18 +1,19 @@
 #include "game/ads/AndroidTool.h"
 
-#include "game/ads/AdManager.h"
+#include <charconv>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-
-#include <charconv>
+#include "game/ads/AdManager.h"
 
 namespace game {
 
 std::string_view ToString(AndroidToolEnum type) {
     switch (type) {
-        case AndroidToolEnum::None: return "None";
-        case AndroidToolEnum::OnAdd: return "OnAdd";
+        case AndroidToolEnum::None:
+            return "None";
+        case AndroidToolEnum::OnAdd:
+            return "OnAdd";
     }
     return {};
 }
@@ -59,7 +60,8 @@ void AndroidTool::SetUp() {
     actions.emplace(static_cast<int>(AndroidToolEnum::OnAdd), AdCallBack());
     jc = engine::Host::Current().OpenClass(AdManager::PlayerClass());
     jo = engine::Host::Current().GetStaticObjectField(jc, AdManager::ActivityField());
-    RegisterMessage(std::string(successMethod), [this](const std::string& arg) { AdSuccessCallBack(arg); });
+    RegisterMessage(std::string(successMethod),
+                    [this](const std::string& arg) { AdSuccessCallBack(arg); });
 }
 
 void AndroidTool::CallAdEvent(AndroidToolEnum type, AdCallBack callBack) {
@@ -105,7 +107,8 @@ void AndroidTool::QuitGame() {
 void AndroidTool::RemoveEvent(AndroidToolEnum type, const AdCallBack& callBack) {
     auto it = actions.find(static_cast<int>(type));
     if (it == actions.end()) {
-        engine::Log::Error("AndroidTool::RemoveEvent(): no event type " + std::to_string(static_cast<int>(type)));
+        engine::Log::Error("AndroidTool::RemoveEvent(): no event type " +
+                           std::to_string(static_cast<int>(type)));
         return;
     }
     it->second -= callBack;
@@ -119,7 +122,8 @@ AdCallBack AndroidTool::Entry(AndroidToolEnum type) const {
 void AndroidTool::AdSuccessCallBack(const std::string& iStr) {
     std::optional<int> k = ParseDecimal(iStr);
     if (!k) {
-        engine::Log::Error("AndroidTool::AdSuccessCallBack(): '" + Shown(iStr) + "' is not a decimal number");
+        engine::Log::Error("AndroidTool::AdSuccessCallBack(): '" + Shown(iStr) +
+                           "' is not a decimal number");
         return;
     }
     auto it = actions.find(*k);
@@ -128,7 +132,8 @@ void AndroidTool::AdSuccessCallBack(const std::string& iStr) {
         return;
     }
     if (!it->second) {
-        engine::Log::Error("此委托没有数据" + std::string(ToString(static_cast<AndroidToolEnum>(*k))));
+        engine::Log::Error("此委托没有数据" +
+                           std::string(ToString(static_cast<AndroidToolEnum>(*k))));
         return;
     }
     AdCallBack callBack = it->second;  // the callback may make a new request

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "game/ads/AdCallBack.h"
-
-#include "engine/core/Component.h"
-#include "engine/host/Host.h"
-
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/host/Host.h"
+#include "game/ads/AdCallBack.h"
 
 namespace game {
 
@@ -21,7 +20,7 @@ std::string_view ToString(AndroidToolEnum type);
 // video; the host's AdSuccessCallBack with that type runs the stored callback. Entries
 // are never cleared by running, so a repeated success message runs it again.
 class AndroidTool : public engine::Component {
-public:
+  public:
     static constexpr std::string_view objName = "AndroidObj";
     static constexpr std::string_view gameVideo1 = "GameVideo1";
     static constexpr std::string_view gameVideo2 = "ChaPing";
@@ -47,10 +46,10 @@ public:
     // The stored entry of an event type (empty when none), for inspection.
     AdCallBack Entry(AndroidToolEnum type) const;
 
-protected:
+  protected:
     void Awake() override { SetUp(); }
 
-private:
+  private:
     void SetUp();
     void Ad1Func(AndroidToolEnum i);
     // Called by the host through the scene message.

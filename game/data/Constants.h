@@ -1,13 +1,12 @@
 #pragma once
 
-#include "game/data/Enums.h"
-
-#include <glm/vec3.hpp>
-
 #include <array>
+#include <glm/vec3.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "game/data/Enums.h"
 
 namespace game {
 
@@ -34,7 +33,8 @@ struct Constants {
     // Prefix: gun n is this followed by n.
     static constexpr std::string_view PathGunPrefab = "Prefab/GunPrefab/WaterGun_";
     static constexpr std::string_view PathSmokeParticlePrefab = "Prefab/ParticlePrefab/SpraySmoke";
-    static constexpr std::string_view PathSmokeParticlePrefab_2 = "Prefab/ParticlePrefab/SpraySmoke_2";
+    static constexpr std::string_view PathSmokeParticlePrefab_2 =
+        "Prefab/ParticlePrefab/SpraySmoke_2";
     static constexpr std::string_view PathAudio_A = "Audios/Audio_A";
     static constexpr std::string_view PathAudio_B = "Audios/Audio_B";
     static constexpr std::string_view PathAudio_C = "Audios/Audio_C";

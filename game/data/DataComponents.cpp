@@ -1,11 +1,12 @@
 #include "game/data/DataComponents.h"
 
-#include "game/data/GameManager.h"
-
 #include "engine/assets/ComponentRegistry.h"
+#include "game/data/GameManager.h"
 
 namespace game {
 
-void RegisterDataComponents() { engine::ComponentRegistry::Register<GameManager>("GameManager"); }
+void RegisterDataComponents() {
+    engine::ComponentRegistry::Register<GameManager>("GameManager");
+}
 
 }  // namespace game

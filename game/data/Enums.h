@@ -6,7 +6,14 @@
 namespace game {
 
 // Menu panel states (see GameManager::SetPanelState).
-enum class PanelState { MainMenu = 0, Store = 1, LevelSelections = 2, Mission = 3, Win = 4, Pause = 5 };
+enum class PanelState {
+    MainMenu = 0,
+    Store = 1,
+    LevelSelections = 2,
+    Mission = 3,
+    Win = 4,
+    Pause = 5
+};
 
 // Stems of the preference keys: a key is the value's name, alone or followed by an index.
 enum class PrefsType { Coin_0 = 0, EquipData = 1, Mission = 2 };

@@ -1,8 +1,6 @@
 #include "game/data/GameManager.h"
 
-#include "game/data/Constants.h"
-#include "game/services/AudioManager.h"
-#include "game/services/ResourceStore.h"
+#include <algorithm>
 
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/Prefab.h"
@@ -11,8 +9,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Sprite.h"
-
-#include <algorithm>
+#include "game/data/Constants.h"
+#include "game/services/AudioManager.h"
+#include "game/services/ResourceStore.h"
 
 namespace game {
 
@@ -33,7 +32,8 @@ void SetChannelClip(const engine::Handle<engine::AudioSource>& channel, std::str
     if (channel) channel->SetClip(AudioManager::GetInstance().LoadAudio(path, true));
 }
 
-void PlayOn(const engine::Handle<engine::AudioSource>& channel, std::string_view path, bool isLoop) {
+void PlayOn(const engine::Handle<engine::AudioSource>& channel, std::string_view path,
+            bool isLoop) {
     if (!channel) return;
     channel->SetClip(AudioManager::GetInstance().LoadAudio(path, true));
     channel->loop = isLoop;
@@ -68,7 +68,8 @@ void GameManager::ReadFields(engine::FieldReader& reader) {
 
 int GameManager::MissionIndex() {
     // Before the catalogue is filled the tables' own count bounds the index.
-    int count = _missionDatas.empty() ? Constants::MissionCount : static_cast<int>(_missionDatas.size());
+    int count =
+        _missionDatas.empty() ? Constants::MissionCount : static_cast<int>(_missionDatas.size());
     _missionIndex = std::clamp(_missionIndex, 0, count - 1);
     return _missionIndex;
 }
@@ -88,15 +89,33 @@ void GameManager::InitAudio() {
     SetChannelClip(winAudio, Constants::PathAudio_Win);
 }
 
-void GameManager::PlayAudio(std::string_view path, bool isLoop) { PlayOn(audioSource, path, isLoop); }
-void GameManager::PlayUIAudio(std::string_view path, bool isLoop) { PlayOn(uiAudio, path, isLoop); }
-void GameManager::PlayBtnClickAudio() { PlayUIAudio(Constants::PathAudio_BtnClick, false); }
-void GameManager::PlayBGAudio() { Play(bgAudio); }
-void GameManager::StopBGAudio() { Stop(bgAudio); }
-void GameManager::PlayFootAudio() { Play(footAudio); }
-void GameManager::StopFootAudio() { Stop(footAudio); }
-void GameManager::PlayWinAudio() { Play(winAudio); }
-void GameManager::StopAudio() { Stop(audioSource); }
+void GameManager::PlayAudio(std::string_view path, bool isLoop) {
+    PlayOn(audioSource, path, isLoop);
+}
+void GameManager::PlayUIAudio(std::string_view path, bool isLoop) {
+    PlayOn(uiAudio, path, isLoop);
+}
+void GameManager::PlayBtnClickAudio() {
+    PlayUIAudio(Constants::PathAudio_BtnClick, false);
+}
+void GameManager::PlayBGAudio() {
+    Play(bgAudio);
+}
+void GameManager::StopBGAudio() {
+    Stop(bgAudio);
+}
+void GameManager::PlayFootAudio() {
+    Play(footAudio);
+}
+void GameManager::StopFootAudio() {
+    Stop(footAudio);
+}
+void GameManager::PlayWinAudio() {
+    Play(winAudio);
+}
+void GameManager::StopAudio() {
+    Stop(audioSource);
+}
 
 void GameManager::Quit() {
     if (auto* engine = engine::Engine::TryCurrent()) engine->RequestQuit();

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "game/data/Enums.h"
-#include "game/data/EquipData.h"
-#include "game/data/MissionData.h"
-
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/data/Enums.h"
+#include "game/data/EquipData.h"
+#include "game/data/MissionData.h"
 
 namespace engine {
 class AudioSource;
@@ -36,7 +35,7 @@ class TipPanel;
 // Panel references and audio channels come from the scene; the game manager owns the
 // catalogues and the two template and sprite caches.
 class GameManager : public engine::Component {
-public:
+  public:
     // The first game manager that started; never replaced while it lives.
     static engine::Handle<GameManager> Instance;
 
@@ -101,11 +100,11 @@ public:
     // "bgAudio", "uiAudio", "footAudio", "winAudio".
     void ReadFields(engine::FieldReader& reader) override;
 
-protected:
+  protected:
     // Claims Instance when it is still empty and keeps the root across scene loads.
     void Start() override;
 
-private:
+  private:
     int _waterGunIndex = 0;
     int _coin = 0;
     std::vector<EquipData> _equipDatas;

@@ -8,7 +8,7 @@ namespace game {
 // One mission of the catalogue. The name is the display title and also the tag of the
 // mission's object template, by which the mission scene finds the selected one.
 class MissionData {
-public:
+  public:
     MissionData(bool isUnlock, std::string missionName, int stars)
         : IsUnlock(isUnlock), Stars(stars), _missionName(std::move(missionName)) {}
 
@@ -16,7 +16,7 @@ public:
     int Stars = 0;
     const std::string& MissionName() const { return _missionName; }
 
-private:
+  private:
     std::string _missionName;
 };
 

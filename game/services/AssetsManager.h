@@ -1,16 +1,15 @@
 #pragma once
 
-#include "game/services/ResourceStore.h"
-#include "game/services/Singleton.h"
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+
+#include "game/services/ResourceStore.h"
+#include "game/services/Singleton.h"
 
 namespace engine {
 class GameObject;
@@ -22,7 +21,7 @@ namespace game {
 // Cache of resources of any kind by path. A path is asked of the store once, whatever
 // kind is asked for later: a hit of another kind, like a remembered miss, reads as nothing.
 class AssetsManager : public Singleton<AssetsManager> {
-public:
+  public:
     template <class T>
     std::shared_ptr<T> GetAssets(std::string_view path) {
         if (auto it = _assetsCache.find(path); it != _assetsCache.end()) {
@@ -41,29 +40,31 @@ public:
 
     // Makes scene objects from templates held in the AssetsManager cache.
     class PrefabManager : public Singleton<PrefabManager> {
-    public:
+      public:
         // A new top-level object made from the template at `path` (with the template's
         // own placement), or nullptr with a log line when there is no template there.
         engine::GameObject* CreateGameObjectByPrefab(std::string_view path);
         // The same, then placed at world position `pos` with world rotation `qua`.
-        engine::GameObject* CreateGameObjectByPrefab(std::string_view path, glm::vec3 pos, glm::quat qua);
+        engine::GameObject* CreateGameObjectByPrefab(std::string_view path, glm::vec3 pos,
+                                                     glm::quat qua);
         // The same, attached under `parent` keeping its world placement, then given the
         // local position and rotation.
-        engine::GameObject* CreateGameObjectByPrefab(std::string_view path, engine::GameObject* parent,
-                                                     glm::vec3 localPos, glm::quat localQua);
+        engine::GameObject* CreateGameObjectByPrefab(std::string_view path,
+                                                     engine::GameObject* parent, glm::vec3 localPos,
+                                                     glm::quat localQua);
 
-    private:
+      private:
         friend class Singleton<PrefabManager>;
         PrefabManager() = default;
     };
 
     class SpriteManager : public Singleton<SpriteManager> {
-    private:
+      private:
         friend class Singleton<SpriteManager>;
         SpriteManager() = default;
     };
 
-private:
+  private:
     friend class Singleton<AssetsManager>;
     AssetsManager() = default;
 

@@ -1,8 +1,7 @@
 #include "game/services/AudioManager.h"
 
-#include "game/services/ResourceStore.h"
-
 #include "engine/audio/AudioClip.h"
+#include "game/services/ResourceStore.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/services/Singleton.h"
-
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "game/services/Singleton.h"
 
 namespace engine {
 class AudioClip;
@@ -15,12 +15,12 @@ namespace game {
 
 // Cache of sound clips by path.
 class AudioManager : public Singleton<AudioManager> {
-public:
+  public:
     // The clip at `path`, or nullptr. A remembered path (also a remembered miss) is not
     // asked again; with `cache` a fresh load, or its miss, is remembered.
     std::shared_ptr<engine::AudioClip> LoadAudio(std::string_view path, bool cache);
 
-private:
+  private:
     friend class Singleton<AudioManager>;
     AudioManager() = default;
 

@@ -1,10 +1,9 @@
 #include "game/services/ObjectPool.h"
 
-#include "game/services/AssetsManager.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "game/services/AssetsManager.h"
 
 namespace game {
 
@@ -20,7 +19,8 @@ engine::GameObject* ObjectPool::SpawnObject(std::string_view path) {
             return go;
         }
     }
-    engine::GameObject* go = AssetsManager::PrefabManager::GetInstance().CreateGameObjectByPrefab(path);
+    engine::GameObject* go =
+        AssetsManager::PrefabManager::GetInstance().CreateGameObjectByPrefab(path);
     if (!go) return nullptr;
     go->SetName(std::string(path));
     go->SetActive(true);
@@ -48,7 +48,8 @@ void ObjectPool::RecycleGo(engine::GameObject* go) {
     }
     go->SetActive(false);
     auto it = _pool.find(go->Name());
-    if (it == _pool.end()) it = _pool.emplace(go->Name(), std::deque<engine::Handle<engine::GameObject>>{}).first;
+    if (it == _pool.end())
+        it = _pool.emplace(go->Name(), std::deque<engine::Handle<engine::GameObject>>{}).first;
     it->second.emplace_back(go);
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "game/services/Singleton.h"
-
-#include "engine/core/Object.h"
-
+#include <deque>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
-
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Object.h"
+#include "game/services/Singleton.h"
 
 namespace engine {
 class GameObject;
@@ -27,7 +25,7 @@ namespace game {
 // An object's key is its name. Objects the pool makes are named with their path; an
 // object renamed after spawning returns under its new name.
 class ObjectPool : public Singleton<ObjectPool> {
-public:
+  public:
     // An active object of the kind made from `path`: the oldest idle one, reactivated where
     // it was recycled, or a new one. Nullptr when there is no template at `path`.
     engine::GameObject* SpawnObject(std::string_view path);
@@ -46,7 +44,7 @@ public:
     // Idle entries filed under `key`, destroyed ones not yet dropped included.
     std::size_t IdleCount(std::string_view key) const;
 
-private:
+  private:
     friend class Singleton<ObjectPool>;
     ObjectPool() = default;
 

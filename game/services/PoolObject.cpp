@@ -1,12 +1,13 @@
 #include "game/services/PoolObject.h"
 
-#include "game/services/ObjectPool.h"
-
 #include "engine/core/GameObject.h"
+#include "game/services/ObjectPool.h"
 
 namespace game {
 
-void PoolObject::OnEnable() { StartRoutine(DelayRecycle(RecycleDelay)); }
+void PoolObject::OnEnable() {
+    StartRoutine(DelayRecycle(RecycleDelay));
+}
 
 engine::Routine PoolObject::DelayRecycle(float interval) {
     co_await engine::WaitSeconds(interval);

@@ -7,12 +7,12 @@ namespace game {
 // Put on a template whose copies go back to the pool by themselves: one second after each
 // activation the object recycles itself. Deactivated earlier, it recycles nothing.
 class PoolObject : public engine::Component {
-public:
+  public:
     static constexpr float RecycleDelay = 1.0f;
 
     engine::Routine DelayRecycle(float interval);
 
-protected:
+  protected:
     void OnEnable() override;
 };
 

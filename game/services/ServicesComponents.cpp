@@ -1,11 +1,12 @@
 #include "game/services/ServicesComponents.h"
 
-#include "game/services/PoolObject.h"
-
 #include "engine/assets/ComponentRegistry.h"
+#include "game/services/PoolObject.h"
 
 namespace game {
 
-void RegisterServicesComponents() { engine::ComponentRegistry::Register<PoolObject>("PoolObject"); }
+void RegisterServicesComponents() {
+    engine::ComponentRegistry::Register<PoolObject>("PoolObject");
+}
 
 }  // namespace game

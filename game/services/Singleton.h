@@ -15,7 +15,7 @@ namespace game {
 // is deliberately left to the end of the process.
 template <class T>
 class Singleton {
-public:
+  public:
     static T& GetInstance() {
         if (!_instance) _instance = new T();  // never freed, see above
         return *_instance;
@@ -30,11 +30,11 @@ public:
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
-protected:
+  protected:
     Singleton() = default;
     ~Singleton() = default;
 
-private:
+  private:
     static inline T* _instance = nullptr;
 };
 

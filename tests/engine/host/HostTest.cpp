@@ -1,3 +1,9 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -5,12 +11,6 @@
 #include "engine/host/DesktopHost.h"
 #include "engine/host/Host.h"
 #include "engine/host/ScriptedHost.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 using namespace engine;
 using ::testing::ElementsAre;
@@ -20,12 +20,13 @@ namespace {
 
 // Records the messages a scene object receives.
 class Receiver : public Component {
-public:
+  public:
     std::vector<std::string> received;
 
-protected:
+  protected:
     void Awake() override {
-        RegisterMessage("AdSuccessCallBack", [this](const std::string& arg) { received.push_back(arg); });
+        RegisterMessage("AdSuccessCallBack",
+                        [this](const std::string& arg) { received.push_back(arg); });
     }
 };
 
@@ -34,7 +35,8 @@ struct LogCapture {
     int id;
     LogCapture() {
         Log::SetQuiet(true);
-        id = Log::AddListener([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
+        id =
+            Log::AddListener([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
     }
     ~LogCapture() {
         Log::RemoveListener(id);
@@ -46,9 +48,10 @@ struct LogCapture {
 struct TraceFile {
     std::filesystem::path path;
     TraceFile() {
-        path = std::filesystem::temp_directory_path() /
-               ("jw_host_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
+        path =
+            std::filesystem::temp_directory_path() /
+            ("jw_host_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
         Trace::Open(path);
     }
     ~TraceFile() {
@@ -68,7 +71,7 @@ struct TraceFile {
 };
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     LogCapture log;
     ScriptedHost* host = nullptr;
@@ -94,7 +97,8 @@ TEST_F(HostTest, ClassAndActivityResolveOnlyUnderTheirNames) {
     EXPECT_TRUE(cls);
     EXPECT_FALSE(Host::Current().OpenClass("com.example.Other"));
     EXPECT_FALSE(Host::Current().GetStaticObjectField(cls, "otherField"));
-    EXPECT_FALSE(Host::Current().GetStaticObjectField(HostClassRef{}, host->Settings().activityField));
+    EXPECT_FALSE(
+        Host::Current().GetStaticObjectField(HostClassRef{}, host->Settings().activityField));
     EXPECT_TRUE(Activity());
 }
 
@@ -129,7 +133,8 @@ TEST_F(HostTest, NullHostHasNothing) {
     Host::Install(nullptr);
     auto cls = Host::Current().OpenClass(HostSettings{}.playerClass);
     EXPECT_FALSE(cls);
-    EXPECT_FALSE(Host::Current().CallVoid(Host::Current().GetStaticObjectField(cls, "currentActivity"), "ChaPing"));
+    EXPECT_FALSE(Host::Current().CallVoid(
+        Host::Current().GetStaticObjectField(cls, "currentActivity"), "ChaPing"));
 }
 
 TEST_F(HostTest, CallsAndMessagesAreTraced) {
@@ -161,7 +166,9 @@ TEST_F(HostTest, MessagesArriveInTheNextFrame) {
 
 TEST_F(HostTest, RepliesAnswerCallsAsTheHostWould) {
     auto* receiver = MakeReceiver();
-    host->OnCall("GameVideo1", [this](const HostCall& call) { host->Send("AndroidObj", "AdSuccessCallBack", call.args[0]); });
+    host->OnCall("GameVideo1", [this](const HostCall& call) {
+        host->Send("AndroidObj", "AdSuccessCallBack", call.args[0]);
+    });
     Host::Current().CallVoid(Activity(), "GameVideo1", {"7"});
     engine.Frame(0.02f);
     EXPECT_THAT(receiver->received, ElementsAre("7"));
@@ -171,9 +178,12 @@ struct MalformedCase {
     const char* label;
     std::string object, method, arg;
 };
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
-class MalformedMessageTest : public HostTest, public ::testing::WithParamInterface<MalformedCase> {};
+class MalformedMessageTest : public HostTest,
+                             public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedMessageTest, IsLoggedAndDropped) {
     const auto& c = GetParam();
@@ -188,18 +198,19 @@ TEST_P(MalformedMessageTest, IsLoggedAndDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Host, MalformedMessageTest,
-    ::testing::Values(MalformedCase{"EmptyObject", "", "AdSuccessCallBack", "1"},
-                      MalformedCase{"OverlongObject", std::string(200, 'A'), "AdSuccessCallBack", "1"},
-                      MalformedCase{"ControlInObject", "Android\nObj", "AdSuccessCallBack", "1"},
-                      MalformedCase{"EmptyMethod", "AndroidObj", "", "1"},
-                      MalformedCase{"SpaceInMethod", "AndroidObj", "Ad Success", "1"},
-                      MalformedCase{"MethodStartsWithDigit", "AndroidObj", "1Ad", "1"},
-                      MalformedCase{"ArgNotUtf8", "AndroidObj", "AdSuccessCallBack", "\xff\xfe"},
-                      MalformedCase{"ArgTruncatedUtf8", "AndroidObj", "AdSuccessCallBack", "\xe4\xb8"},
-                      MalformedCase{"ArgOverlongUtf8", "AndroidObj", "AdSuccessCallBack", "\xc0\xb1"},
-                      MalformedCase{"ArgSurrogate", "AndroidObj", "AdSuccessCallBack", "\xed\xa0\x80"},
-                      MalformedCase{"ArgWithNul", "AndroidObj", "AdSuccessCallBack", std::string("1\0", 2)},
-                      MalformedCase{"ArgTooLong", "AndroidObj", "AdSuccessCallBack", std::string(5000, '1')}),
+    ::testing::Values(
+        MalformedCase{"EmptyObject", "", "AdSuccessCallBack", "1"},
+        MalformedCase{"OverlongObject", std::string(200, 'A'), "AdSuccessCallBack", "1"},
+        MalformedCase{"ControlInObject", "Android\nObj", "AdSuccessCallBack", "1"},
+        MalformedCase{"EmptyMethod", "AndroidObj", "", "1"},
+        MalformedCase{"SpaceInMethod", "AndroidObj", "Ad Success", "1"},
+        MalformedCase{"MethodStartsWithDigit", "AndroidObj", "1Ad", "1"},
+        MalformedCase{"ArgNotUtf8", "AndroidObj", "AdSuccessCallBack", "\xff\xfe"},
+        MalformedCase{"ArgTruncatedUtf8", "AndroidObj", "AdSuccessCallBack", "\xe4\xb8"},
+        MalformedCase{"ArgOverlongUtf8", "AndroidObj", "AdSuccessCallBack", "\xc0\xb1"},
+        MalformedCase{"ArgSurrogate", "AndroidObj", "AdSuccessCallBack", "\xed\xa0\x80"},
+        MalformedCase{"ArgWithNul", "AndroidObj", "AdSuccessCallBack", std::string("1\0", 2)},
+        MalformedCase{"ArgTooLong", "AndroidObj", "AdSuccessCallBack", std::string(5000, '1')}),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST_F(HostTest, MessageToAnUnknownObjectIsLoggedAndDropped) {
@@ -211,7 +222,7 @@ TEST_F(HostTest, MessageToAnUnknownObjectIsLoggedAndDropped) {
 
 // The desktop host on the virtual clock.
 class DesktopHostTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     LogCapture log;
     DesktopHost* host = nullptr;
@@ -284,9 +295,11 @@ TEST_F(DesktopHostTest, InterstitialAndBannerAreCountedAndLogged) {
 
 TEST(HostSettingsTest, BadFieldsKeepTheirDefaultsWithALogLine) {
     LogCapture log;
-    auto s = HostSettings::FromJson(
-        nlohmann::json{{"playerClass", 5}, {"messageObject", ""}, {"videoSeconds", -1}, {"videoMethod", "Video"}},
-        "host.json");
+    auto s = HostSettings::FromJson(nlohmann::json{{"playerClass", 5},
+                                                   {"messageObject", ""},
+                                                   {"videoSeconds", -1},
+                                                   {"videoMethod", "Video"}},
+                                    "host.json");
     HostSettings d;
     EXPECT_EQ(s.playerClass, d.playerClass);
     EXPECT_EQ(s.messageObject, d.messageObject);
@@ -312,6 +325,23 @@ TEST(HostSettingsTest, ReadsEveryField) {
     EXPECT_EQ(s.interstitialMethod, "I");
     EXPECT_EQ(s.bannerMethod, "B");
     EXPECT_EQ(s.videoSeconds, 3.0f);
+}
+
+}  // namespace
+
+#include "engine/host/HostFactory.h"
+
+namespace {
+
+TEST(HostFactoryTest, FlagNamesPickTheBackend) {
+    HostSettings s;
+    s.videoSeconds = 3.0f;
+    auto desktop = CreateHost("desktop", s);
+    ASSERT_NE(dynamic_cast<DesktopHost*>(desktop.get()), nullptr);
+    EXPECT_EQ(static_cast<DesktopHost&>(*desktop).Settings().videoSeconds, 3.0f);
+    EXPECT_NE(dynamic_cast<NullHost*>(CreateHost("none", s).get()), nullptr);
+    EXPECT_EQ(CreateHost("android", s), nullptr);
+    EXPECT_EQ(CreateHost("", s), nullptr);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-#include "AdsFixture.h"
-
-#include "game/data/GameManager.h"
-
-#include "engine/core/GameObject.h"
-#include "engine/host/DesktopHost.h"
-
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "AdsFixture.h"
+#include "engine/core/GameObject.h"
+#include "engine/host/DesktopHost.h"
+#include "game/data/GameManager.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -18,7 +16,7 @@ namespace game::test {
 namespace {
 
 class AdManagerTest : public AdsTest {
-protected:
+  protected:
     void TearDown() override {
         AdManager::TestMode = false;
         AdsTest::TearDown();
@@ -115,7 +113,7 @@ TEST_F(AdManagerTest, NullHostPlaysNothingAndReportsNothing) {
 
 // The build settings.
 class AdConfigTest : public AdsTest {
-protected:
+  protected:
     std::filesystem::path file = std::filesystem::temp_directory_path() / "jw_ads_host.json";
     void TearDown() override {
         std::filesystem::remove(file);
@@ -149,7 +147,8 @@ TEST_F(AdConfigTest, BuildCopyMatchesTheSource) {
     std::ifstream a(std::filesystem::path(JW_SOURCE_DIR) / "config" / "host.json");
     std::ifstream b(std::filesystem::path(JW_TEST_ASSETS) / "config" / "host.json");
     ASSERT_TRUE(b) << "the build did not copy the settings beside the assets";
-    std::string sa((std::istreambuf_iterator<char>(a)), {}), sb((std::istreambuf_iterator<char>(b)), {});
+    std::string sa((std::istreambuf_iterator<char>(a)), {}),
+        sb((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(sa, sb);
 }
 

@@ -1,23 +1,22 @@
 #pragma once
 
-#include "game/ads/AdManager.h"
-#include "game/ads/AndroidTool.h"
-
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/host/ScriptedHost.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/host/ScriptedHost.h"
+#include "game/ads/AdManager.h"
+#include "game/ads/AndroidTool.h"
+
 namespace game::test {
 
 // A fresh engine with a scripted host and the default settings for every test.
 class AdsTest : public ::testing::Test {
-protected:
+  protected:
     engine::Engine engine;
     engine::ScriptedHost* host = nullptr;
     std::vector<std::string> logLines;
@@ -25,7 +24,8 @@ protected:
 
     void SetUp() override {
         engine::Log::SetQuiet(true);
-        logId = engine::Log::AddListener([this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
+        logId = engine::Log::AddListener(
+            [this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
         InstallHost(std::make_unique<engine::ScriptedHost>());
         AdManager::Configure(AdConfig{});
     }

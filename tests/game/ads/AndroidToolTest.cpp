@@ -1,9 +1,8 @@
-#include "AdsFixture.h"
+#include <gmock/gmock.h>
 
+#include "AdsFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-
-#include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
 
@@ -58,7 +57,9 @@ struct ForwardCase {
     const char* logLine;
     const char* method;
 };
-void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ForwardCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class AndroidToolForwardTest : public AdsTest, public ::testing::WithParamInterface<ForwardCase> {};
 
@@ -71,14 +72,15 @@ TEST_P(AndroidToolForwardTest, LogsItsLineThenCallsTheHost) {
     EXPECT_TRUE(host->Calls()[0].args.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bridge, AndroidToolForwardTest,
-                         ::testing::Values(ForwardCase{"Ad2Func", &AndroidTool::Ad2Func, "插屏广告", "ChaPing"},
-                                           ForwardCase{"Ad3Func", &AndroidTool::Ad3Func, "Banner广告", "ShowBanner"},
-                                           ForwardCase{"KeFu", &AndroidTool::KeFu, "Kefu", "KeFu"},
-                                           ForwardCase{"MoreGame", &AndroidTool::MoreGame, "MoreGame", "MoreGame"},
-                                           ForwardCase{"Hide", &AndroidTool::Hide, "Hide", "Hide"},
-                                           ForwardCase{"QuitGame", &AndroidTool::QuitGame, "QuitGame", "QuitGame"}),
-                         [](const auto& row) { return std::string(row.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, AndroidToolForwardTest,
+    ::testing::Values(ForwardCase{"Ad2Func", &AndroidTool::Ad2Func, "插屏广告", "ChaPing"},
+                      ForwardCase{"Ad3Func", &AndroidTool::Ad3Func, "Banner广告", "ShowBanner"},
+                      ForwardCase{"KeFu", &AndroidTool::KeFu, "Kefu", "KeFu"},
+                      ForwardCase{"MoreGame", &AndroidTool::MoreGame, "MoreGame", "MoreGame"},
+                      ForwardCase{"Hide", &AndroidTool::Hide, "Hide", "Hide"},
+                      ForwardCase{"QuitGame", &AndroidTool::QuitGame, "QuitGame", "QuitGame"}),
+    [](const auto& row) { return std::string(row.param.label); });
 
 // The callback table, driven by requests and host messages.
 enum class Step { RequestA, RequestB, RemoveA, RemoveB };
@@ -91,7 +93,9 @@ struct TableCase {
     // The one error line expected, or empty for none.
     std::string error;
 };
-void PrintTo(const TableCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class CallbackTableTest : public AdsTest, public ::testing::WithParamInterface<TableCase> {};
 
@@ -103,10 +107,18 @@ TEST_P(CallbackTableTest, RunsWhatTheTableHolds) {
     AndroidTool& tool = AndroidTool::single();
     for (Step s : c.before) {
         switch (s) {
-            case Step::RequestA: tool.CallAdEvent(AndroidToolEnum::OnAdd, a); break;
-            case Step::RequestB: tool.CallAdEvent(AndroidToolEnum::OnAdd, b); break;
-            case Step::RemoveA: tool.RemoveEvent(AndroidToolEnum::OnAdd, a); break;
-            case Step::RemoveB: tool.RemoveEvent(AndroidToolEnum::OnAdd, b); break;
+            case Step::RequestA:
+                tool.CallAdEvent(AndroidToolEnum::OnAdd, a);
+                break;
+            case Step::RequestB:
+                tool.CallAdEvent(AndroidToolEnum::OnAdd, b);
+                break;
+            case Step::RemoveA:
+                tool.RemoveEvent(AndroidToolEnum::OnAdd, a);
+                break;
+            case Step::RemoveB:
+                tool.RemoveEvent(AndroidToolEnum::OnAdd, b);
+                break;
         }
     }
     logLines.clear();
@@ -129,19 +141,54 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"LaterRequestReplaces", {Step::RequestA, Step::RequestB}, {"1"}, 0, 1, ""},
         TableCase{"RepeatedSuccessRunsAgain", {Step::RequestA}, {"1", "1"}, 2, 0, ""},
         TableCase{"BlanksAndSignAroundTheNumber", {Step::RequestA}, {" +1\t"}, 1, 0, ""},
-        TableCase{"NotANumber", {Step::RequestA}, {"x"}, 0, 0, BadNumber + "x' is not a decimal number"},
-        TableCase{"EmptyText", {Step::RequestA}, {""}, 0, 0, BadNumber + "' is not a decimal number"},
-        TableCase{"Fraction", {Step::RequestA}, {"1.0"}, 0, 0, BadNumber + "1.0' is not a decimal number"},
-        TableCase{"Hexadecimal", {Step::RequestA}, {"0x1"}, 0, 0, BadNumber + "0x1' is not a decimal number"},
-        TableCase{"OutOfIntRange", {Step::RequestA}, {"4294967297"}, 0, 0,
+        TableCase{
+            "NotANumber", {Step::RequestA}, {"x"}, 0, 0, BadNumber + "x' is not a decimal number"},
+        TableCase{
+            "EmptyText", {Step::RequestA}, {""}, 0, 0, BadNumber + "' is not a decimal number"},
+        TableCase{"Fraction",
+                  {Step::RequestA},
+                  {"1.0"},
+                  0,
+                  0,
+                  BadNumber + "1.0' is not a decimal number"},
+        TableCase{"Hexadecimal",
+                  {Step::RequestA},
+                  {"0x1"},
+                  0,
+                  0,
+                  BadNumber + "0x1' is not a decimal number"},
+        TableCase{"OutOfIntRange",
+                  {Step::RequestA},
+                  {"4294967297"},
+                  0,
+                  0,
                   BadNumber + "4294967297' is not a decimal number"},
-        TableCase{"UnknownKey", {Step::RequestA}, {"2"}, 0, 0, "AndroidTool::AdSuccessCallBack(): no event type 2"},
-        TableCase{"NegativeKey", {Step::RequestA}, {"-1"}, 0, 0, "AndroidTool::AdSuccessCallBack(): no event type -1"},
+        TableCase{"UnknownKey",
+                  {Step::RequestA},
+                  {"2"},
+                  0,
+                  0,
+                  "AndroidTool::AdSuccessCallBack(): no event type 2"},
+        TableCase{"NegativeKey",
+                  {Step::RequestA},
+                  {"-1"},
+                  0,
+                  0,
+                  "AndroidTool::AdSuccessCallBack(): no event type -1"},
         TableCase{"EmptyNoneEntry", {Step::RequestA}, {"0"}, 0, 0, "此委托没有数据None"},
         TableCase{"NoRequestYet", {}, {"1"}, 0, 0, "此委托没有数据OnAdd"},
-        TableCase{"RemovedEntryIsEmpty", {Step::RequestA, Step::RemoveA}, {"1"}, 0, 0, "此委托没有数据OnAdd"},
+        TableCase{"RemovedEntryIsEmpty",
+                  {Step::RequestA, Step::RemoveA},
+                  {"1"},
+                  0,
+                  0,
+                  "此委托没有数据OnAdd"},
         TableCase{"RemovingAnotherKeepsTheEntry", {Step::RequestA, Step::RemoveB}, {"1"}, 1, 0, ""},
-        TableCase{"ErrorEndsOnlyThatMessage", {Step::RequestA}, {"x", "1"}, 1, 0,
+        TableCase{"ErrorEndsOnlyThatMessage",
+                  {Step::RequestA},
+                  {"x", "1"},
+                  1,
+                  0,
                   BadNumber + "x' is not a decimal number"}),
     [](const auto& row) { return std::string(row.param.label); });
 

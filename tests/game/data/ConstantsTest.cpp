@@ -1,8 +1,8 @@
-#include "game/data/Constants.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "game/data/Constants.h"
 
 namespace game {
 namespace {
@@ -15,7 +15,9 @@ struct MissionRow {
     float x;
     int rate, reward, timeReward, needTime;
 };
-void PrintTo(const MissionRow& r, std::ostream* os) { *os << "mission " << r.index; }
+void PrintTo(const MissionRow& r, std::ostream* os) {
+    *os << "mission " << r.index;
+}
 
 class MissionTableTest : public ::testing::TestWithParam<MissionRow> {};
 
@@ -36,14 +38,19 @@ TEST_P(MissionTableTest, RowHoldsTheMissionsValues) {
 INSTANTIATE_TEST_SUITE_P(
     Constants, MissionTableTest,
     ::testing::Values(
-        MissionRow{0, "Prefab/CleanPrefab/0_Rubbish", 3, Character::Lindel, -8.0f, 30, 1000, 200, 90},
+        MissionRow{0, "Prefab/CleanPrefab/0_Rubbish", 3, Character::Lindel, -8.0f, 30, 1000, 200,
+                   90},
         MissionRow{1, "Prefab/CleanPrefab/1_Car", 4, Character::Morrow, 3.0f, 25, 2000, 450, 90},
         MissionRow{2, "Prefab/CleanPrefab/2_Kovo", 4, Character::Tobble, -8.0f, 40, 2000, 450, 90},
-        MissionRow{3, "Prefab/CleanPrefab/5_Sarnby", 4, Character::Tobble, 17.0f, 25, 3000, 450, 120},
-        MissionRow{4, "Prefab/CleanPrefab/3_Quarn", 4, Character::Quarn, -15.5f, 60, 3000, 600, 120},
-        MissionRow{5, "Prefab/CleanPrefab/4_Dunmere", 4, Character::Morrow, 13.5f, 55, 3000, 600, 120},
+        MissionRow{3, "Prefab/CleanPrefab/5_Sarnby", 4, Character::Tobble, 17.0f, 25, 3000, 450,
+                   120},
+        MissionRow{4, "Prefab/CleanPrefab/3_Quarn", 4, Character::Quarn, -15.5f, 60, 3000, 600,
+                   120},
+        MissionRow{5, "Prefab/CleanPrefab/4_Dunmere", 4, Character::Morrow, 13.5f, 55, 3000, 600,
+                   120},
         MissionRow{6, "Prefab/CleanPrefab/6_Trell", 3, Character::Vesk, -31.0f, 65, 5000, 800, 120},
-        MissionRow{7, "Prefab/CleanPrefab/7_Lindel", 4, Character::Lindel, 0.0f, 55, 5000, 800, 120}),
+        MissionRow{7, "Prefab/CleanPrefab/7_Lindel", 4, Character::Lindel, 0.0f, 55, 5000, 800,
+                   120}),
     [](const auto& row) { return "Mission" + std::to_string(row.param.index); });
 
 TEST(ConstantsTest, EveryMissionTableHasEightEntries) {
@@ -57,7 +64,10 @@ TEST(ConstantsTest, EveryMissionTableHasEightEntries) {
     EXPECT_EQ(Constants::MissonTimeReward.size(), 8u);
     EXPECT_EQ(Constants::MissonNeedTime.size(), 8u);
     EXPECT_EQ(Constants::PlayerMissionPos[0], Constants::PlayerMissionPos[2]);
-    EXPECT_EQ(std::set<std::string_view>(Constants::PathMissions.begin(), Constants::PathMissions.end()).size(), 8u);
+    EXPECT_EQ(
+        std::set<std::string_view>(Constants::PathMissions.begin(), Constants::PathMissions.end())
+            .size(),
+        8u);
 }
 
 TEST(ConstantsTest, NamesNumbersAndPaths) {
@@ -90,8 +100,10 @@ TEST(EnumsTest, NamesAreTheKeyStemsAndSpriteNames) {
     EXPECT_EQ(ToString(PanelState::LevelSelections), "LevelSelections");
     EXPECT_EQ(PanelStateFromString("Win"), PanelState::Win);
     EXPECT_EQ(PanelStateFromString("win"), std::nullopt);
-    const std::pair<Character, const char*> speakers[] = {{Character::Tobble, "Tobble"}, {Character::Quarn, "Quarn"},
-                                                          {Character::Vesk, "Vesk"},     {Character::Morrow, "Morrow"},
+    const std::pair<Character, const char*> speakers[] = {{Character::Tobble, "Tobble"},
+                                                          {Character::Quarn, "Quarn"},
+                                                          {Character::Vesk, "Vesk"},
+                                                          {Character::Morrow, "Morrow"},
                                                           {Character::Lindel, "Lindel"}};
     for (auto [c, name] : speakers) {
         EXPECT_EQ(ToString(c), name);

@@ -1,8 +1,7 @@
-#include "game/data/DataComponents.h"
-#include "game/data/GameManager.h"
-#include "game/services/AssetsManager.h"
-#include "game/services/AudioManager.h"
-#include "game/services/ResourceStore.h"
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -16,11 +15,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Sprite.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
+#include "game/data/DataComponents.h"
+#include "game/data/GameManager.h"
+#include "game/services/AssetsManager.h"
+#include "game/services/AudioManager.h"
+#include "game/services/ResourceStore.h"
 
 namespace game {
 namespace {
@@ -28,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class GameManagerTest : public ::testing::Test {
-protected:
+  protected:
     engine::Engine engine;
     engine::AudioSystem audio{engine::AudioSystem::Mode::Silent};
     fs::path root;
@@ -37,16 +36,19 @@ protected:
     void SetUp() override {
         engine::Log::SetQuiet(true);
         root = fs::temp_directory_path() /
-               ("jw_data_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("jw_data_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root);
         engine::Resources::Reset();
         engine::Resources::SetRoot(root);
         engine::RegisterAssetLoaders();
         // Clips and sprites without devices: a clip is a silent one of two seconds.
-        engine::Resources::RegisterLoader<engine::AudioClip>({".wav"}, [this](const fs::path& file) {
-            return engine::AudioClip::MakeSilent(fs::relative(file, root).replace_extension().string(), 2.0);
-        });
+        engine::Resources::RegisterLoader<engine::AudioClip>(
+            {".wav"}, [this](const fs::path& file) {
+                return engine::AudioClip::MakeSilent(
+                    fs::relative(file, root).replace_extension().string(), 2.0);
+            });
         engine::Resources::RegisterLoader<engine::Sprite>(
             {".png"}, [](const fs::path&) { return std::make_shared<engine::Sprite>(); });
         AudioManager::ResetInstanceForTests();
@@ -66,7 +68,8 @@ protected:
             if (n == "footAudio") gm->footAudio = source;
             if (n == "winAudio") gm->winAudio = source;
         }
-        for (auto* clip : {"MainBgm", "Footsteps", "Win", "Audio_A", "ButtonClick", "ButtonClick_1"})
+        for (auto* clip :
+             {"MainBgm", "Footsteps", "Win", "Audio_A", "ButtonClick", "ButtonClick_1"})
             Write(std::string("Audios/") + clip + ".wav", "");
     }
     void TearDown() override {

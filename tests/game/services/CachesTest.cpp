@@ -1,10 +1,8 @@
 #include "ServicesFixture.h"
-
-#include "game/services/Singleton.h"
-
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
+#include "game/services/Singleton.h"
 
 namespace game::test {
 namespace {
@@ -14,7 +12,8 @@ struct Second : Singleton<Second> {};
 
 TEST(SingletonTest, OneInstancePerType) {
     EXPECT_EQ(&First::GetInstance(), &First::GetInstance());
-    EXPECT_NE(static_cast<void*>(&First::GetInstance()), static_cast<void*>(&Second::GetInstance()));
+    EXPECT_NE(static_cast<void*>(&First::GetInstance()),
+              static_cast<void*>(&Second::GetInstance()));
 }
 
 using AssetsTest = ServicesTest;
@@ -76,7 +75,8 @@ TEST_F(AssetsTest, PrefabManagerPlacesInTheWorldOrUnderAParent) {
 }
 
 TEST_F(AssetsTest, PrefabManagerWithoutATemplateMakesNothing) {
-    EXPECT_EQ(AssetsManager::PrefabManager::GetInstance().CreateGameObjectByPrefab("Prefab/None"), nullptr);
+    EXPECT_EQ(AssetsManager::PrefabManager::GetInstance().CreateGameObjectByPrefab("Prefab/None"),
+              nullptr);
     ASSERT_FALSE(logLines.empty());
     EXPECT_NE(logLines.back().find("Prefab/None"), std::string::npos);
 }

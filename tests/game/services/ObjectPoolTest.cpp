@@ -1,10 +1,8 @@
 #include "ServicesFixture.h"
-
-#include "game/services/PoolObject.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "game/services/PoolObject.h"
 
 namespace game::test {
 namespace {
@@ -13,7 +11,7 @@ constexpr const char* Smoke = "Prefab/Test/Smoke";
 constexpr const char* Row = "Prefab/Test/Row";
 
 class ObjectPoolTest : public ServicesTest {
-protected:
+  protected:
     void SetUp() override {
         ServicesTest::SetUp();
         WritePrefab(Row, R"({"name": "Row"})");

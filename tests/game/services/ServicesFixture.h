@@ -1,9 +1,11 @@
 #pragma once
 
-#include "game/services/AssetsManager.h"
-#include "game/services/AudioManager.h"
-#include "game/services/ObjectPool.h"
-#include "game/services/ServicesComponents.h"
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -11,13 +13,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include "game/services/AssetsManager.h"
+#include "game/services/AudioManager.h"
+#include "game/services/ObjectPool.h"
+#include "game/services/ServicesComponents.h"
 
 namespace game::test {
 
@@ -28,7 +27,7 @@ struct Note {
 
 // A fresh engine, a temporary assets folder and fresh services for every test.
 class ServicesTest : public ::testing::Test {
-protected:
+  protected:
     engine::Engine engine;
     std::filesystem::path root;
     std::vector<std::string> logLines;
@@ -36,7 +35,8 @@ protected:
 
     void SetUp() override {
         root = std::filesystem::temp_directory_path() /
-               ("jw_services_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("jw_services_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         engine::Resources::Reset();
@@ -54,7 +54,8 @@ protected:
         AudioManager::ResetInstanceForTests();
         ObjectPool::ResetInstanceForTests();
         engine::Log::SetQuiet(true);
-        logId = engine::Log::AddListener([this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
+        logId = engine::Log::AddListener(
+            [this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
     }
     void TearDown() override {
         engine::Log::RemoveListener(logId);
@@ -68,7 +69,9 @@ protected:
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-    void WritePrefab(const std::string& path, const std::string& json) { Write(path + ".prefab.json", json); }
+    void WritePrefab(const std::string& path, const std::string& json) {
+        Write(path + ".prefab.json", json);
+    }
 };
 
 }  // namespace game::test
