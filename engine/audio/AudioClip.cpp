@@ -1,9 +1,5 @@
 #include "engine/audio/AudioClip.h"
 
-#include "engine/assets/Resources.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -14,6 +10,10 @@
 #include <fstream>
 #include <optional>
 #include <vector>
+
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@ namespace engine {
 // silent backend knows when a clip ends without decoding it. The samples are decoded by
 // SDL_mixer the first time the clip plays on a real device.
 class AudioClip {
-public:
+  public:
     // Nullptr, with a log line, when the file is missing or not a readable WAV/OGG.
     // `resourcePath` names the clip in logs and the trace ("Audios/Win"); by default the
     // file path relative to the assets root without its extension.
@@ -38,7 +38,7 @@ public:
     // open, or decoding failed (logged once).
     Mix_Chunk* Chunk();
 
-private:
+  private:
     AudioClip() = default;
 
     std::string _path;

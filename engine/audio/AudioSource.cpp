@@ -1,12 +1,12 @@
 #include "engine/audio/AudioSource.h"
 
+#include <algorithm>
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-
-#include <algorithm>
 
 namespace engine {
 
@@ -107,12 +107,16 @@ void AudioSource::OnEnable() {
     if (playOnAwake && _clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     if (auto* system = AudioSystem::TryCurrent()) system->Release(_key);
 }
 
-void RegisterAudioComponents() { ComponentRegistry::Register<AudioSource>("AudioSource"); }
+void RegisterAudioComponents() {
+    ComponentRegistry::Register<AudioSource>("AudioSource");
+}
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Component.h"
-
 #include <memory>
 #include <string>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ class AudioClip;
 // playOnAwake plays the clip each time the source becomes enabled and active; disabling
 // the source stops it.
 class AudioSource : public Component {
-public:
+  public:
     AudioSource();
 
     std::string channel;
@@ -52,12 +52,12 @@ public:
     // "mute".
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     float EffectiveVolume() const { return _mute ? 0.0f : _volume; }
 
     std::shared_ptr<AudioClip> _clip;

@@ -1,16 +1,16 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 
@@ -69,11 +69,17 @@ AudioSystem::~AudioSystem() {
     if (s_current == this) s_current = _previous;
 }
 
-AudioSystem* AudioSystem::TryCurrent() { return s_current; }
+AudioSystem* AudioSystem::TryCurrent() {
+    return s_current;
+}
 
-int AudioSystem::MixerGeneration() { return s_mixerGeneration; }
+int AudioSystem::MixerGeneration() {
+    return s_mixerGeneration;
+}
 
-bool AudioSystem::MixerOpen() { return s_mixerOwner != nullptr; }
+bool AudioSystem::MixerOpen() {
+    return s_mixerOwner != nullptr;
+}
 
 AudioSystem::ChannelKey AudioSystem::NewChannelKey() {
     static std::atomic<ChannelKey> next{1};

@@ -26,7 +26,7 @@ class Engine;
 //                                            event; neither is a clip running out)
 // One system is current at a time, like the Engine (the last one made).
 class AudioSystem {
-public:
+  public:
     enum class Mode { Auto, Mixer, Silent };
 
     explicit AudioSystem(Mode mode = Mode::Silent);
@@ -89,7 +89,7 @@ public:
     static int MixerGeneration();
     static bool MixerOpen();
 
-private:
+  private:
     struct Voice;
     Voice* Find(ChannelKey key);
     const Voice* Find(ChannelKey key) const;

@@ -1,10 +1,10 @@
 #include "engine/platform/Platform.h"
 
+#include <charconv>
+#include <glm/common.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
-
-#include <glm/common.hpp>
-#include <charconv>
 
 namespace engine {
 
@@ -28,7 +28,7 @@ std::optional<int> ParseSide(std::string_view text) {
 
 // No window system: a fixed screen and a clipboard that lives as long as the platform.
 class HeadlessPlatform final : public Platform {
-public:
+  public:
     explicit HeadlessPlatform(glm::ivec2 size) : _size(glm::max(size, glm::ivec2(1))) {}
 
     bool IsHeadless() const override { return true; }
@@ -43,7 +43,7 @@ public:
         return true;
     }
 
-private:
+  private:
     glm::ivec2 _size;
     std::string _clipboard;
 };
@@ -63,9 +63,13 @@ std::unique_ptr<Platform> Platform::CreateHeadless(glm::ivec2 screenSize) {
     return std::make_unique<HeadlessPlatform>(screenSize);
 }
 
-Platform* Platform::TryCurrent() { return s_current; }
+Platform* Platform::TryCurrent() {
+    return s_current;
+}
 
-Platform::Platform() : _previous(s_current) { s_current = this; }
+Platform::Platform() : _previous(s_current) {
+    s_current = this;
+}
 
 Platform::~Platform() {
     Uninstall();
@@ -96,7 +100,9 @@ void Platform::SetResizeListener(ResizeListener listener) {
     }
 }
 
-void Platform::RequestQuit() { NotifyQuit(); }
+void Platform::RequestQuit() {
+    NotifyQuit();
+}
 
 void Platform::NotifyResize(glm::ivec2 drawable) {
     if (_onResize) _onResize(drawable.x, drawable.y);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <glm/vec2.hpp>
-
 #include <functional>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +34,7 @@ std::optional<glm::ivec2> ParseWindowSize(std::string_view text);
 //   CreateHeadless  no SDL video at all; a fixed screen size, an in-memory clipboard
 // The most recently created platform is the current one (Clipboard and tests use it).
 class Platform {
-public:
+  public:
     static constexpr glm::ivec2 DefaultHeadlessSize{1920, 1080};
 
     static std::unique_ptr<Platform> CreateWindowed(const WindowOptions& options = {});
@@ -77,13 +76,13 @@ public:
     // Ends the program at the end of the current frame.
     void RequestQuit();
 
-protected:
+  protected:
     Platform();
     void NotifyResize(glm::ivec2 drawable);
     void NotifyQuit();
     bool QuitPending() const { return _quitPending; }
 
-private:
+  private:
     Engine* _engine = nullptr;
     int _hook = 0;
     bool _quitPending = false;

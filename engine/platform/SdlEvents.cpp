@@ -1,11 +1,11 @@
 #include "engine/platform/SdlEvents.h"
 
-#include "engine/core/Input.h"
-#include "engine/platform/SyntheticInput.h"
-
-#include <glm/common.hpp>
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
+
+#include "engine/core/Input.h"
+#include "engine/platform/SyntheticInput.h"
 
 namespace engine {
 
@@ -52,12 +52,18 @@ glm::vec2 SdlEventTranslator::FingerPixels(float x, float y) const {
 
 int SdlEventTranslator::MouseButtonOf(std::uint8_t sdlButton) const {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
     }
 }
 

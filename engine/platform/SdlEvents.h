@@ -5,10 +5,9 @@
 
 #include <SDL.h>
 
-#include <glm/vec2.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <map>
 #include <set>
 #include <string>
@@ -39,7 +38,7 @@ class Input;
 // Mouse events that SDL synthesises from touches (and touches from the mouse) are
 // ignored, so nothing arrives twice even if the hints were not honoured.
 class SdlEventTranslator {
-public:
+  public:
     static constexpr float DeadZone = 0.15f;
 
     // Window size in SDL's coordinates (points) and the drawable size in pixels.
@@ -66,7 +65,7 @@ public:
     static std::string PadButtonName(SDL_GameControllerButton button);
     static std::string PadAxisName(SDL_GameControllerAxis axis);
 
-private:
+  private:
     glm::vec2 MousePixels(int x, int y) const;
     glm::vec2 FingerPixels(float x, float y) const;
     int MouseButtonOf(std::uint8_t sdlButton) const;

@@ -1,13 +1,13 @@
+#include <SDL.h>
+
+#include <cstdio>
+#include <glm/common.hpp>
+#include <map>
+
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SdlEvents.h"
-
-#include <glm/common.hpp>
-#include <SDL.h>
-
-#include <cstdio>
-#include <map>
 
 namespace engine {
 
@@ -33,7 +33,7 @@ constexpr unsigned GlVendor = 0x1F00, GlRenderer = 0x1F01, GlVersion = 0x1F02;
 
 // The desktop window: SDL2 video, an OpenGL 3.3 core context, controllers.
 class SdlPlatform final : public Platform {
-public:
+  public:
     static std::unique_ptr<Platform> Create(const WindowOptions& options);
     ~SdlPlatform() override;
 
@@ -44,7 +44,7 @@ public:
     std::string ClipboardText() const override;
     bool SetClipboardText(const std::string& text) override;
 
-private:
+  private:
     SdlPlatform() = default;
     bool Open(const WindowOptions& options);
     void UpdateMetrics();

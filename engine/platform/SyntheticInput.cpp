@@ -1,13 +1,13 @@
 #include "engine/platform/SyntheticInput.h"
 
-#include "engine/core/Input.h"
-#include "engine/core/Log.h"
-#include "engine/platform/SdlEvents.h"
-
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/platform/SdlEvents.h"
 
 namespace engine {
 
@@ -124,7 +124,9 @@ bool SyntheticInput::Key(std::string_view name, bool down) {
     return true;
 }
 
-void SyntheticInput::Text(const std::string& utf8) { _input.AddText(utf8); }
+void SyntheticInput::Text(const std::string& utf8) {
+    _input.AddText(utf8);
+}
 
 void SyntheticInput::Axis(const std::string& name, float value) {
     _input.SetAxis(NormalizeKeyName(name), std::clamp(value, -1.0f, 1.0f));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <glm/vec2.hpp>
-
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,7 +16,7 @@ class Input;
 // finger cannot go down twice, the mouse holds one button at a time. Calls that would
 // break that are refused with a log line and return false.
 class SyntheticInput {
-public:
+  public:
     explicit SyntheticInput(Input& input) : _input(input) {}
 
     bool PointerDown(int pointerId, glm::vec2 position, int button = 0);
@@ -36,7 +35,7 @@ public:
     void Text(const std::string& utf8);
     void Axis(const std::string& name, float value);
 
-private:
+  private:
     struct Held {
         glm::vec2 position;
         int button;

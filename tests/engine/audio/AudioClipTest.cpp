@@ -1,13 +1,12 @@
-#include "AudioFixtures.h"
-
-#include "engine/assets/Resources.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "AudioFixtures.h"
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 using namespace audiotest;
@@ -15,12 +14,11 @@ using namespace audiotest;
 namespace {
 
 class AudioClipTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        listener = Log::AddListener([this](LogLevel, std::string_view text) {
-            lines.emplace_back(text);
-        });
+        listener =
+            Log::AddListener([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
     }
     void TearDown() override {
         Log::RemoveListener(listener);
@@ -62,10 +60,8 @@ TEST_F(AudioClipTest, WavLengthComesFromTheFile) {
     cut.missingBytes = 22050 * 2;  // says 1.5 s, holds 0.5 s
 
     const WavCase cases[] = {
-        {"16-bit mono", mono, 0.5, 1},
-        {"8-bit stereo", stereo8, 0.5, 2},
-        {"32-bit float", float32, 2.0, 1},
-        {"odd chunk before data", withList, 0.5, 1},
+        {"16-bit mono", mono, 0.5, 1},     {"8-bit stereo", stereo8, 0.5, 2},
+        {"32-bit float", float32, 2.0, 1}, {"odd chunk before data", withList, 0.5, 1},
         {"data cut short", cut, 0.5, 1},
     };
     for (const auto& c : cases) {
@@ -134,7 +130,9 @@ TEST_F(AudioClipTest, VorbisLengthFromARealFile) {
     EXPECT_EQ(clip->Channels(), 1);
 }
 #else
-TEST_F(AudioClipTest, VorbisLengthFromARealFile) { GTEST_SKIP() << "sox not found at build time"; }
+TEST_F(AudioClipTest, VorbisLengthFromARealFile) {
+    GTEST_SKIP() << "sox not found at build time";
+}
 #endif
 
 TEST_F(AudioClipTest, LoadsThroughResourcesByPath) {

@@ -104,7 +104,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 
 // A fresh folder under the system temp dir, removed with the object.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& name)
         : _path(std::filesystem::temp_directory_path() /
                 (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(Next()))) {
@@ -117,7 +117,7 @@ public:
     }
     const std::filesystem::path& Path() const { return _path; }
 
-private:
+  private:
     static int Next() {
         static std::atomic<int> n{0};
         return n++;

@@ -1,5 +1,12 @@
-#include "AudioFixtures.h"
+#include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "AudioFixtures.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
@@ -12,14 +19,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
-
 using namespace engine;
 using namespace audiotest;
 using Kind = AudioSystem::Event::Kind;
@@ -29,12 +28,11 @@ namespace {
 constexpr float Dt = 0.02f;
 
 class AudioSourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        listener = Log::AddListener([this](LogLevel, std::string_view text) {
-            lines.emplace_back(text);
-        });
+        listener =
+            Log::AddListener([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
         audio.Install(engine);
     }
     void TearDown() override {

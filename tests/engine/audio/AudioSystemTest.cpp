@@ -1,9 +1,9 @@
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 
 using namespace engine;
 

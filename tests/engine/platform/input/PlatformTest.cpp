@@ -1,12 +1,12 @@
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 using namespace engine;
 

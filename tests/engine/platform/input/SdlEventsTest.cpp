@@ -1,10 +1,10 @@
-#include "engine/core/Input.h"
-#include "engine/platform/SdlEvents.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/platform/SdlEvents.h"
 
 using namespace engine;
 
@@ -64,7 +64,7 @@ SDL_Event PadButton(SDL_JoystickID pad, SDL_GameControllerButton button, bool do
 }
 
 class SdlEventsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { translator.SetMetrics({1280, 720}, {1280, 720}); }
     std::vector<PointerEvent> Feed(const SDL_Event& e) {
         translator.Translate(e, input);
@@ -196,8 +196,8 @@ TEST_F(SdlEventsTest, FingerEventsWithoutTheirDownAreDropped) {
 
 TEST(SdlKeyNames, AreSdlNamesInLowerCase) {
     const std::pair<SDL_Keycode, const char*> cases[] = {
-        {SDLK_w, "w"},           {SDLK_a, "a"},          {SDLK_SPACE, "space"},
-        {SDLK_ESCAPE, "escape"}, {SDLK_1, "1"},          {SDLK_LSHIFT, "left shift"},
+        {SDLK_w, "w"},           {SDLK_a, "a"},           {SDLK_SPACE, "space"},
+        {SDLK_ESCAPE, "escape"}, {SDLK_1, "1"},           {SDLK_LSHIFT, "left shift"},
         {SDLK_F1, "f1"},         {SDLK_RETURN, "return"}, {SDLK_UP, "up"},
         {SDLK_UNKNOWN, ""},
     };

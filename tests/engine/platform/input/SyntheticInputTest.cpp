@@ -1,24 +1,23 @@
-#include "engine/core/Input.h"
-#include "engine/core/Log.h"
-#include "engine/platform/SdlEvents.h"
-#include "engine/platform/SyntheticInput.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/platform/SdlEvents.h"
+#include "engine/platform/SyntheticInput.h"
 
 using namespace engine;
 
 namespace {
 
 class SyntheticInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        listener = Log::AddListener([this](LogLevel, std::string_view text) {
-            lines.emplace_back(text);
-        });
+        listener =
+            Log::AddListener([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
     }
     void TearDown() override {
         Log::RemoveListener(listener);
@@ -84,15 +83,23 @@ TEST_F(SyntheticInputTest, EventsSdlCouldNotProduceAreRefused) {
     const Case cases[] = {
         {"finger lifts without going down", [](SyntheticInput& s) { return s.PointerUp(3); }},
         {"finger moves without going down",
-         [](SyntheticInput& s) { return s.PointerMove(3, {1, 1}); }},
+         [](SyntheticInput& s) {
+             return s.PointerMove(3, {1, 1});
+         }},
         {"finger goes down twice",
          [](SyntheticInput& s) {
              s.PointerDown(2, {1, 1});
              return s.PointerDown(2, {2, 2});
          }},
         {"mouse lifts without a button", [](SyntheticInput& s) { return s.PointerUp(-1); }},
-        {"no such mouse button", [](SyntheticInput& s) { return s.PointerDown(-1, {1, 1}, 7); }},
-        {"no such pointer", [](SyntheticInput& s) { return s.PointerDown(-5, {1, 1}); }},
+        {"no such mouse button",
+         [](SyntheticInput& s) {
+             return s.PointerDown(-1, {1, 1}, 7);
+         }},
+        {"no such pointer",
+         [](SyntheticInput& s) {
+             return s.PointerDown(-5, {1, 1});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,10 +155,9 @@ TEST_F(SyntheticInputTest, KeysUseTheNamesTheSdlPumpUses) {
 
 TEST(KeyNames, KnownNamesTable) {
     const std::pair<const char*, bool> cases[] = {
-        {"w", true},         {"space", true},     {"escape", true},   {"1", true},
-        {"left shift", true}, {"F1", true},       {"return", true},   {"pad:a", true},
-        {"pad:start", true}, {"pad:dpup", true},  {"", false},        {"wq", false},
-        {"pad:", false},     {"pad:z", false},    {"spacebar", false},
+        {"w", true},  {"space", true},  {"escape", true}, {"1", true},         {"left shift", true},
+        {"F1", true}, {"return", true}, {"pad:a", true},  {"pad:start", true}, {"pad:dpup", true},
+        {"", false},  {"wq", false},    {"pad:", false},  {"pad:z", false},    {"spacebar", false},
     };
     for (auto [name, known] : cases) EXPECT_EQ(IsKnownKeyName(name), known) << name;
 }

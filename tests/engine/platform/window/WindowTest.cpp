@@ -1,11 +1,11 @@
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 using namespace engine;
 
@@ -37,7 +37,7 @@ struct Gl {
 };
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             displayAvailable = true;
@@ -61,7 +61,9 @@ protected:
     std::unique_ptr<Platform> platform;
 };
 
-SDL_Window* TheWindow() { return SDL_GL_GetCurrentWindow(); }
+SDL_Window* TheWindow() {
+    return SDL_GL_GetCurrentWindow();
+}
 
 TEST_F(WindowTest, OpensTitledResizableWithACoreContext) {
     EXPECT_FALSE(platform->IsHeadless());
