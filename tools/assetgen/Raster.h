@@ -32,7 +32,7 @@ private:
     Image _image;
     std::vector<float> _depth;
     glm::mat4 _view{1.0f};
-    glm::mat4 _projection{1.0f};
+    float _fovY = 1.0472f;  // radians
 };
 
 // Model matrix from a position and Euler angles (degrees; applied Z, then X, then Y).
