@@ -56,7 +56,8 @@ public:
             for (const Penetration& p : contacts)
                 if (p.depth > 0.0f && (!deepest || p.depth > deepest->depth)) deepest = &p;
             if (!deepest) return;
-            pos += deepest->normal * (deepest->depth + 0.5f * _c.skin);
+            // Out to the resting gap, so the next sweeps start clear.
+            pos += deepest->normal * (deepest->depth + _c.skin);
         }
     }
 
@@ -79,31 +80,36 @@ public:
 private:
     bool Walkable(glm::vec3 n) const { return n.y >= _c.minWalkableY; }
 
-    // False when a step was taken and it landed on ground too steep to stand on.
+    // False when a step was taken and did not end on ground it may stand on: too steep,
+    // or higher above the feet than the step offset (the edge of a taller ledge).
     bool Walk(glm::vec3& pos, glm::vec3 horizontal, float vertical, float step) {
-        float rise = step + std::max(vertical, 0.0f);
+        const float groundAtStart = pos.y - 0.5f * _c.height - _c.skin;
+        // The resting gap already lifts the capsule by a skin; rising by the rest clears
+        // ledges up to the step offset itself.
+        float stepRise = step > 0.0f ? std::max(step - _c.skin, 0.0f) : 0.0f;
+        float wanted = std::max(vertical, 0.0f);
         float stepDone = 0.0f;
-        if (rise > 0.0f) {
-            SweepResult up = Sweep(pos, Up, rise);
-            float wanted = std::max(vertical, 0.0f);
-            if (up.hit && up.moved < wanted + step) {
-                if (up.moved < wanted) flags = flags | CollisionFlags::Above;
-            }
+        if (stepRise + wanted > 0.0f) {
+            SweepResult up = Sweep(pos, Up, stepRise + wanted);
+            if (up.hit && up.moved < wanted) flags = flags | CollisionFlags::Above;
             stepDone = std::max(0.0f, up.moved - wanted);
         }
         if (glm::length(horizontal) > MinMove) Slide(pos, horizontal, true);
         float sink = stepDone + std::max(-vertical, 0.0f);
-        if (sink > 0.0f) {
-            bool steep = Slide(pos, glm::vec3(0.0f, -sink, 0.0f), false);
-            if (step > 0.0f && steep) return false;
-        }
-        return true;
+        if (sink <= 0.0f) return true;
+        Landing landing = Slide(pos, glm::vec3(0.0f, -sink, 0.0f), false);
+        if (step <= 0.0f) return true;
+        if (landing.steep) return false;
+        return !landing.ground || landing.point.y <= groundAtStart + step + 1e-4f;
     }
 
-    // Moves toward `dir` by up to `distance`, stopping `skin` short of what it meets.
+    // Moves toward `dir` by up to `distance`, stopping `skin` short of what it meets. It
+    // looks a skin further than that, so a surface the move ends right at still counts as
+    // touched (a step's sink back onto the floor ends exactly a skin above it).
     SweepResult Sweep(glm::vec3& pos, glm::vec3 dir, float distance) {
         SweepResult r;
-        auto hit = _world.CapsuleCast(pos, _c.radius, _c.height, dir, distance + _c.skin, _c.mask);
+        auto hit =
+            _world.CapsuleCast(pos, _c.radius, _c.height, dir, distance + 2.0f * _c.skin, _c.mask);
         if (!hit) {
             pos += dir * distance;
             r.moved = distance;
@@ -117,27 +123,33 @@ private:
         return r;
     }
 
-    // The face under a touch: sweeps report the normal at the touch, which on an edge leans
-    // away from the face; a short ray just inside the edge finds the face itself.
+    // The face under a touch below the capsule. A sweep reports the normal at the touch,
+    // which on an edge leans toward the capsule's axis; the face beyond the edge lies away
+    // from the axis, where a short ray finds it.
     glm::vec3 SurfaceNormal(glm::vec3 pos, const SweepResult& touch) {
-        glm::vec3 toAxis(pos.x - touch.point.x, 0.0f, pos.z - touch.point.z);
-        float len = glm::length(toAxis);
+        glm::vec3 outward(touch.point.x - pos.x, 0.0f, touch.point.z - pos.z);
+        float len = glm::length(outward);
         glm::vec3 probe = touch.point;
-        if (len > 1e-6f) probe += toAxis / len * std::min(0.01f, len);
+        if (len > 1e-6f) probe += outward / len * 0.01f;
         constexpr float Lift = 0.05f;
         auto ray = _world.Raycast(probe + Up * Lift, -Up, 2.0f * Lift, _c.mask);
         if (ray && ray->normal.y > touch.normal.y) return ray->normal;
         return touch.normal;
     }
 
+    struct Landing {
+        bool ground = false;  // stopped on walkable ground
+        bool steep = false;   // met ground too steep to stand on
+        glm::vec3 point{0.0f};
+    };
+
     // Collide and slide along `delta`. In the side pass a steep surface acts as an upright
     // wall; in the down pass walkable ground stops the move and steep ground is slid down.
-    // Returns true when the down pass met steep ground.
-    bool Slide(glm::vec3& pos, glm::vec3 delta, bool side) {
+    Landing Slide(glm::vec3& pos, glm::vec3 delta, bool side) {
+        Landing landing;
         glm::vec3 original = delta;
         glm::vec3 planes[MaxSlides];
         int planeCount = 0;
-        bool steep = false;
         for (int i = 0; i < MaxSlides; ++i) {
             float distance = glm::length(delta);
             if (distance <= MinMove) break;
@@ -147,17 +159,25 @@ private:
             glm::vec3 n = r.normal;
             bool below = n.y > 0.0f && r.point.y < pos.y - 0.5f * _c.height + _c.radius;
             glm::vec3 face = below ? SurfaceNormal(pos, r) : n;
-            if (below && Walkable(face)) {
+            // Walking, only a walkable face met flat on is ground to slide up; an edge is a
+            // wall, so ledges are climbed by the step alone and never above its offset.
+            bool ground = below && Walkable(face) &&
+                          (!side || (Walkable(n) && glm::dot(face, n) > 0.99f));
+            if (ground) {
                 flags = flags | CollisionFlags::Below;
                 groundNormal = face;
-                if (!side) break;
+                if (!side) {
+                    landing.ground = true;
+                    landing.point = r.point;
+                    break;
+                }
             } else if (n.y < -0.1f && r.point.y > pos.y) {
                 flags = flags | CollisionFlags::Above;
             } else {
                 flags = flags | CollisionFlags::Sides;
-                if (!side && below) steep = true;
+                if (!side && below) landing.steep = true;
             }
-            if (side && !(below && Walkable(face))) {
+            if (side && !ground) {
                 // Walls and steep slopes: slide along their upright part only.
                 glm::vec3 flat(n.x, 0.0f, n.z);
                 float fl = glm::length(flat);
@@ -177,7 +197,7 @@ private:
             // Never slide back against the requested direction.
             if (glm::dot(delta, original) <= 0.0f) break;
         }
-        return steep;
+        return landing;
     }
 
     PhysicsWorld& _world;

@@ -182,6 +182,7 @@ struct SweepQuery final : btCollisionWorld::ClosestConvexResultCallback {
 struct OverlapQuery final : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
     std::uint32_t mask = AllLayers;
+    float margin = 0.0f;
     std::vector<Penetration> found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -194,6 +195,8 @@ struct OverlapQuery final : btCollisionWorld::ContactResultCallback {
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
+        // Bullet also reports points a little apart; keep those within the margin.
+        if (cp.getDistance() > margin) return 0;
         // The normal lies on B and points toward A.
         bool selfIsA = a->getCollisionObject() == self;
         const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
@@ -387,7 +390,8 @@ std::vector<Penetration> PhysicsWorld::CapsuleOverlaps(glm::vec3 center, float r
     OverlapQuery query;
     query.self = &probe;
     query.mask = layerMask;
-    query.m_closestDistanceThreshold = std::max(0.0f, margin);
+    query.margin = std::max(0.0f, margin);
+    query.m_closestDistanceThreshold = query.margin;
     _impl->world.contactTest(&probe, query);
     return std::move(query.found);
 }
