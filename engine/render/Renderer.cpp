@@ -24,6 +24,9 @@ namespace {
 
 constexpr int ParticleFloats = 9;  // position 3, uv 2, colour 4
 
+// Renderers sharing one context: GL stays available until the last of them goes.
+int gLiveRenderers = 0;
+
 struct Sun {
     glm::vec3 direction;
     glm::vec3 color;
@@ -79,6 +82,8 @@ bool IsTransparent(const Material& m) {
 
 Renderer::Renderer() {
     if (!ContextUsable()) return;
+    ++gLiveRenderers;
+    _counted = true;
     Texture::SetGlAvailable(true);
     _shaders = std::make_unique<ShaderLibrary>();
     if (!_shaders->Ok()) {
@@ -116,9 +121,11 @@ Renderer::~Renderer() {
     _painter.reset();
     _shaders.reset();
     _white.reset();
-    GpuMesh::ClearCache();
-    // Everything still holding a GL name made in this context must not touch it again.
-    if (Texture::GlAvailable()) Texture::SetGlAvailable(false);
+    if (_counted && --gLiveRenderers == 0) {
+        GpuMesh::ClearCache();
+        // Everything still holding a GL name made in this context must not touch it again.
+        Texture::SetGlAvailable(false);
+    }
 }
 
 void Renderer::Install(Engine& engine) {

@@ -20,7 +20,9 @@ class ShaderLibrary;
 class UiPainter;
 
 // Forward renderer. Needs a current OpenGL 3.3 core context (the platform's window, or a
-// hidden window in tests) for its whole life. Each frame: the 3D scene from the first
+// hidden window in tests) for its whole life; destroy it before the context. When the last
+// renderer goes, every GL name made so far counts as gone with the context, and textures
+// and meshes upload again in full under the next one. Each frame: the 3D scene from the first
 // enabled camera (one sun plus ambient), the particles, then the UI draw list (screen
 // pixels, origin bottom-left) filled by the UI sources, then the overlays.
 class Renderer {
@@ -68,6 +70,7 @@ class Renderer {
     void DrawParticles(const Camera& camera, const glm::mat4& viewProj);
 
     bool _ok = false;
+    bool _counted = false;  // holds the GL context open (see the destructor)
     int _width = 1280;
     int _height = 720;
     Engine* _engine = nullptr;
