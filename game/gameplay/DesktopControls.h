@@ -21,6 +21,9 @@ public:
 
     void ReadFields(engine::FieldReader& reader) override;
 
+    // After the joystick has bound the look area, whose callbacks this wraps.
+    int ExecutionOrder() const override { return 10; }
+
 protected:
     void Start() override;
     void Update(float dt) override;
