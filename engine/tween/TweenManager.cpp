@@ -115,7 +115,7 @@ void TweenManager::Finish(const std::shared_ptr<detail::TweenNode>& n) {
 }
 
 void TweenManager::Kill(const std::shared_ptr<detail::TweenNode>& n, bool complete) {
-    if (!n || n->killed) return;
+    if (!n || n->killed || n->completing) return;
     if (n->busy > 0) {
         // Killed from its own callback: finish after the current step returns.
         if (complete || n->deferred == detail::TweenNode::Deferred::None)
@@ -125,7 +125,9 @@ void TweenManager::Kill(const std::shared_ptr<detail::TweenNode>& n, bool comple
     }
     if (complete && !n->completed) {
         ++n->busy;
+        n->completing = true;
         n->CompleteNow();
+        n->completing = false;
         --n->busy;
         if (n->targetLost) {
             n->killed = true;

@@ -78,6 +78,7 @@ struct TweenNode {
     bool targetLost = false;
     bool paused = false;
     long long createdStamp = 0;  // the frame it was made in
+    bool completing = false;  // jumping to the end: further kills add nothing
     int busy = 0;  // a root being played: kills from its callbacks wait until it returns
     Deferred deferred = Deferred::None;
 
