@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "AudioFixtures.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+
+using namespace engine;
+using namespace audiotest;
+
+namespace {
+
+// The SDL_mixer backend on SDL's dummy output: real decoding and mixer channels, no
+// speakers. The dummy device consumes sound in real time, so only what holds at once is
+// checked here; clip lengths on the clock are the silent backend's tests.
+class MixerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::SetQuiet(true);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        audio = std::make_unique<AudioSystem>(AudioSystem::Mode::Auto);
+        ::unsetenv("SDL_AUDIODRIVER");
+        if (audio->IsSilent()) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    }
+    void TearDown() override {
+        audio.reset();
+        Log::SetQuiet(false);
+    }
+    std::shared_ptr<AudioClip> Wav(double seconds) {
+        WavSpec spec;
+        spec.rate = 22050;
+        spec.frames = static_cast<std::uint32_t>(seconds * spec.rate);
+        WriteFile(dir.Path() / "clip.wav", MakeWav(spec));
+        return AudioClip::LoadFile(dir.Path() / "clip.wav", "Audios/Clip");
+    }
+    TempDir dir{"jw-audio-mixer"};
+    std::unique_ptr<AudioSystem> audio;
+};
+
+TEST_F(MixerTest, DecodesAndPlaysOnAMixerChannel) {
+    EXPECT_EQ(audio->ActiveMode(), AudioSystem::Mode::Mixer);
+    EXPECT_TRUE(AudioSystem::MixerOpen());
+    auto clip = Wav(5.0);
+    ASSERT_TRUE(clip);
+    ASSERT_NE(clip->Chunk(), nullptr) << "decoded as it loaded";
+
+    auto a = AudioSystem::NewChannelKey();
+    auto b = AudioSystem::NewChannelKey();
+    audio->Play(a, "bgAudio", clip, true, 0.5f);
+    audio->Play(b, "uiAudio", clip, false, 1.0f);
+    EXPECT_TRUE(audio->IsPlaying(a));
+    EXPECT_TRUE(audio->IsPlaying(b));
+    audio->Pause(a);
+    EXPECT_TRUE(audio->IsPaused(a));
+    EXPECT_FALSE(audio->IsPlaying(a));
+    audio->UnPause(a);
+    EXPECT_TRUE(audio->IsPlaying(a));
+    audio->Stop(a);
+    EXPECT_FALSE(audio->IsPlaying(a));
+    EXPECT_TRUE(audio->IsPlaying(b)) << "channels are independent";
+    ASSERT_EQ(audio->History().size(), 3u);
+    EXPECT_EQ(audio->History().back().kind, AudioSystem::Event::Kind::Stop);
+}
+
+TEST_F(MixerTest, ManyChannelsEachGetTheirOwn) {
+    auto clip = Wav(5.0);
+    ASSERT_TRUE(clip);
+    std::vector<AudioSystem::ChannelKey> keys;
+    for (int i = 0; i < 40; ++i) {  // more than the mixer starts with
+        keys.push_back(AudioSystem::NewChannelKey());
+        audio->Play(keys.back(), "c" + std::to_string(i), clip, true, 1.0f);
+    }
+    for (auto key : keys) EXPECT_TRUE(audio->IsPlaying(key));
+    audio->Release(keys.front());
+    auto reused = AudioSystem::NewChannelKey();
+    audio->Play(reused, "again", clip, true, 1.0f);
+    EXPECT_TRUE(audio->IsPlaying(reused));
+    for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_TRUE(audio->IsPlaying(keys[i]));
+}
+
+TEST_F(MixerTest, ClipWithoutSamplesKeepsTimeSilently) {
+    auto key = AudioSystem::NewChannelKey();
+    audio->Play(key, "uiAudio", AudioClip::MakeSilent("Audios/ButtonClick", 0.3), false, 1.0f);
+    EXPECT_TRUE(audio->IsPlaying(key));
+    audio->Advance(0.3);
+    EXPECT_FALSE(audio->IsPlaying(key));
+}
+
+#ifdef JW_AUDIO_FIXTURES
+TEST_F(MixerTest, DecodesOgg) {
+    auto clip = AudioClip::LoadFile(std::filesystem::path(JW_AUDIO_FIXTURES) / "tone.ogg");
+    ASSERT_TRUE(clip);
+    EXPECT_NE(clip->Chunk(), nullptr);
+}
+#endif
+
+TEST(MixerReopen, ClipsDecodeAgainForANewDevice) {
+    Log::SetQuiet(true);
+    TempDir dir("jw-audio-reopen");
+    WavSpec spec;
+    WriteFile(dir.Path() / "a.wav", MakeWav(spec));
+    auto clip = AudioClip::LoadFile(dir.Path() / "a.wav");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Chunk(), nullptr) << "no device open yet";
+    for (int round = 0; round < 2; ++round) {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        AudioSystem audio(AudioSystem::Mode::Auto);
+        ::unsetenv("SDL_AUDIODRIVER");
+        if (audio.IsSilent()) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+        ASSERT_NE(clip->Chunk(), nullptr);
+        auto key = AudioSystem::NewChannelKey();
+        audio.Play(key, "bgAudio", clip, true, 1.0f);
+        EXPECT_TRUE(audio.IsPlaying(key));
+    }
+    EXPECT_FALSE(AudioSystem::MixerOpen());
+    EXPECT_EQ(clip->Chunk(), nullptr);
+    Log::SetQuiet(false);
+}
+
+}  // namespace
