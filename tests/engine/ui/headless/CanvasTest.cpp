@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "engine/render/Camera.h"
 #include "engine/ui/UiConvert.h"
 
@@ -47,7 +46,8 @@ TEST_F(UiTest, ReferenceUnitsBecomeFewerPixelsOnASmallerScreen) {
     engine.GetInput().SetScreenSize({1280, 720});
     auto* canvas = MakeCanvas();
     Step();
-    auto* button = MakeRect(canvas, "Button", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 150});
+    auto* button =
+        MakeRect(canvas, "Button", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 150});
     Rect r = button->WorldRect();
     EXPECT_NEAR(r.width, 600.0f, 1e-3f);
     EXPECT_NEAR(r.height, 100.0f, 1e-3f);

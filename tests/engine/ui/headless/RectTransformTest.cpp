@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "engine/core/Transform.h"
 
 namespace uitest {
@@ -14,22 +13,70 @@ struct AnchorCase {
 
 // Hand-computed: the parent's bottom-left corner stays at (100, 200) as it grows.
 const AnchorCase AnchorCases[] = {
-    {"PointCentre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50},
-     {450, 375, 100, 50}, {550, 475, 100, 50}},
-    {"PointBottomLeft", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50},
-     {110, 220, 100, 50}, {110, 220, 100, 50}},
-    {"PointTopRightPivotTopRight", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50},
-     {790, 530, 100, 50}, {990, 730, 100, 50}},
-    {"StretchFull", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0},
-     {100, 200, 800, 400}, {100, 200, 1000, 600}},
-    {"StretchWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20},
-     {120, 210, 760, 380}, {120, 210, 960, 580}},
-    {"StretchHorizontalOnly", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 10}, {-100, 60},
-     {150, 380, 700, 60}, {150, 480, 900, 60}},
-    {"StretchPivotTopLeft", {0, 0}, {1, 1}, {0, 1}, {10, -10}, {-20, -20},
-     {110, 210, 780, 380}, {110, 210, 980, 580}},
-    {"PartialAnchors", {0.25f, 0}, {0.75f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0},
-     {300, 200, 400, 200}, {350, 200, 500, 300}},
+    {"PointCentre",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {100, 50},
+     {450, 375, 100, 50},
+     {550, 475, 100, 50}},
+    {"PointBottomLeft",
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {10, 20},
+     {100, 50},
+     {110, 220, 100, 50},
+     {110, 220, 100, 50}},
+    {"PointTopRightPivotTopRight",
+     {1, 1},
+     {1, 1},
+     {1, 1},
+     {-10, -20},
+     {100, 50},
+     {790, 530, 100, 50},
+     {990, 730, 100, 50}},
+    {"StretchFull",
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {0, 0},
+     {0, 0},
+     {100, 200, 800, 400},
+     {100, 200, 1000, 600}},
+    {"StretchWithMargins",
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {0, 0},
+     {-40, -20},
+     {120, 210, 760, 380},
+     {120, 210, 960, 580}},
+    {"StretchHorizontalOnly",
+     {0, 0.5f},
+     {1, 0.5f},
+     {0.5f, 0.5f},
+     {0, 10},
+     {-100, 60},
+     {150, 380, 700, 60},
+     {150, 480, 900, 60}},
+    {"StretchPivotTopLeft",
+     {0, 0},
+     {1, 1},
+     {0, 1},
+     {10, -10},
+     {-20, -20},
+     {110, 210, 780, 380},
+     {110, 210, 980, 580}},
+    {"PartialAnchors",
+     {0.25f, 0},
+     {0.75f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {0, 0},
+     {300, 200, 400, 200},
+     {350, 200, 500, 300}},
 };
 
 class AnchorLayout : public UiTest, public ::testing::WithParamInterface<AnchorCase> {};
@@ -81,9 +128,12 @@ TEST_F(UiTest, WorldCornersRunBottomLeftTopLeftTopRightBottomRight) {
 TEST_F(UiTest, StretchedChainFollowsTheTopWhenItResizes) {
     auto* canvas = MakeCanvas();
     auto* panel = MakeRect(canvas, "Panel", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 400});
-    auto* mid = MakeRect(panel->GetGameObject(), "Mid", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
-    auto* leaf = MakeRect(mid->GetGameObject(), "Leaf", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
-    auto* pinned = MakeRect(leaf->GetGameObject(), "Pinned", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {10, 10});
+    auto* mid =
+        MakeRect(panel->GetGameObject(), "Mid", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    auto* leaf =
+        MakeRect(mid->GetGameObject(), "Leaf", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    auto* pinned =
+        MakeRect(leaf->GetGameObject(), "Pinned", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {10, 10});
     panel->SetSizeDelta({600, 300});
     EXPECT_EQ(leaf->WorldRect(), (Rect{20, 20, 560, 260}));
     EXPECT_EQ(pinned->WorldRect(), (Rect{570, 270, 10, 10}));
@@ -92,13 +142,15 @@ TEST_F(UiTest, StretchedChainFollowsTheTopWhenItResizes) {
 TEST_F(UiTest, SetSizeWithCurrentAnchorsKeepsTheAnchors) {
     auto* canvas = MakeCanvas();
     auto* parent = MakeRect(canvas, "Parent", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {800, 400});
-    auto* stretched = MakeRect(parent->GetGameObject(), "S", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* stretched =
+        MakeRect(parent->GetGameObject(), "S", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     stretched->SetSizeWithCurrentAnchors(Axis::Horizontal, 500);
     EXPECT_EQ(stretched->Width(), 500);
     EXPECT_EQ(stretched->SizeDelta(), glm::vec2(-300, 0));
     EXPECT_EQ(stretched->AnchorMax(), glm::vec2(1, 1));
 
-    auto* point = MakeRect(parent->GetGameObject(), "P", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    auto* point = MakeRect(parent->GetGameObject(), "P", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                           {0, 0}, {10, 10});
     point->SetSizeWithCurrentAnchors(Axis::Vertical, 70);
     EXPECT_EQ(point->Size(), glm::vec2(10, 70));
 }
@@ -106,7 +158,8 @@ TEST_F(UiTest, SetSizeWithCurrentAnchorsKeepsTheAnchors) {
 TEST_F(UiTest, LocalAndWorldPositionWritesMoveTheAnchoredPosition) {
     auto* canvas = MakeCanvas();
     auto* parent = MakeRect(canvas, "Parent", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {800, 400});
-    auto* child = MakeRect(parent->GetGameObject(), "C", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    auto* child = MakeRect(parent->GetGameObject(), "C", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                           {0, 0}, {10, 10});
     // The parent's rect has its pivot bottom-left, so its centre is local (400, 200).
     EXPECT_EQ(glm::vec2(child->LocalPosition()), glm::vec2(400, 200));
     child->SetLocalPosition({410, 180, 0});
@@ -119,7 +172,8 @@ TEST_F(UiTest, LocalAndWorldPositionWritesMoveTheAnchoredPosition) {
 TEST_F(UiTest, ReparentingWithoutKeepingWorldKeepsTheAnchoredLayout) {
     auto* canvas = MakeCanvas();
     auto* other = MakeRect(canvas, "Other", {0, 0}, {0, 0}, {0, 0}, {50, 50}, {200, 200});
-    auto* popup = MakeRect(other->GetGameObject(), "Popup", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* popup =
+        MakeRect(other->GetGameObject(), "Popup", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     EXPECT_EQ(popup->WorldRect(), (Rect{50, 50, 200, 200}));
     popup->GetGameObject()->SetParent(canvas, false);
     EXPECT_EQ(popup->WorldRect(), (Rect{0, 0, 1920, 1080}));

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace uitest {
 
@@ -19,7 +19,7 @@ using namespace engine::ui;
 // An engine with the UI installed on a 1920 x 1080 screen (canvas scale 1, so canvas
 // units are pixels unless a test changes the screen).
 class UiTest : public ::testing::Test {
-protected:
+  public:
     UiTest() { engine.GetInput().SetScreenSize({1920.0f, 1080.0f}); }
 
     void SetUp() override { Log::SetQuiet(true); }
@@ -53,9 +53,19 @@ protected:
         return MakeRect(parent, name, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, center, size);
     }
 
-    void Down(glm::vec2 p, int id = 0, int button = 0) { Push(PointerEvent::Type::Down, p, id, button); }
+    // A box centred in its parent, moved by `offset`.
+    static RectTransform* MakeCentred(GameObject* parent, const std::string& name, glm::vec2 size,
+                                      glm::vec2 offset = {0.0f, 0.0f}) {
+        return MakeRect(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, size);
+    }
+
+    void Down(glm::vec2 p, int id = 0, int button = 0) {
+        Push(PointerEvent::Type::Down, p, id, button);
+    }
     void MoveTo(glm::vec2 p, int id = 0) { Push(PointerEvent::Type::Move, p, id, 0); }
-    void Up(glm::vec2 p, int id = 0, int button = 0) { Push(PointerEvent::Type::Up, p, id, button); }
+    void Up(glm::vec2 p, int id = 0, int button = 0) {
+        Push(PointerEvent::Type::Up, p, id, button);
+    }
     void Push(PointerEvent::Type type, glm::vec2 p, int id, int button) {
         PointerEvent e;
         e.type = type;
