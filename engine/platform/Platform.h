@@ -50,8 +50,10 @@ class Platform {
     virtual bool IsHeadless() const = 0;
 
     // Registers the event pump as an Input-phase hook of `engine` and sets the screen
-    // size. Closing the window (or SIGINT) calls engine.RequestQuit(). The platform must
-    // be destroyed (or Uninstall called) before the engine.
+    // size. Closing the window (or SIGINT) calls engine.RequestQuit(). Hooks run in the
+    // order they were added, so install the platform before anything that reads Input in
+    // the Input phase (the event system). The platform must be destroyed (or Uninstall
+    // called) before the engine. The loop calls SwapBuffers after the frame is drawn.
     void Install(Engine& engine);
     void Uninstall();
 
