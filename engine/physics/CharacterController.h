@@ -52,6 +52,10 @@ public:
     // Normal of the walkable surface under the capsule after the last Move, or zero.
     glm::vec3 GroundNormal() const { return _groundNormal; }
 
+    // "radius", "height", "stepOffset", "slopeLimit", "skinWidth", "center",
+    // "collisionMask" (an int; -1 is every layer).
+    void ReadFields(FieldReader& reader) override;
+
 private:
     CollisionFlags _flags = CollisionFlags::None;
     glm::vec3 _groundNormal{0.0f};

@@ -36,6 +36,9 @@ public:
     // shape has texture coordinates.
     virtual glm::vec2 TextureCoordAt(int triangle, glm::vec3 bary) const;
 
+    // "layer": 0..31.
+    void ReadFields(FieldReader& reader) override;
+
 protected:
     Collider();
 
@@ -67,6 +70,9 @@ public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
 
+    // "center", "size" (and "layer").
+    void ReadFields(FieldReader& reader) override;
+
 protected:
     std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) override;
     glm::vec3 ShapeOffset() const override { return center; }
@@ -92,6 +98,9 @@ public:
     bool HasTextureCoords() const;
 
     glm::vec2 TextureCoordAt(int triangle, glm::vec3 bary) const override;
+
+    // "mesh": resource path of a mesh (and "layer").
+    void ReadFields(FieldReader& reader) override;
 
     struct Geometry;
 

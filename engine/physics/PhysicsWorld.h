@@ -100,6 +100,9 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+// Makes BoxCollider, MeshCollider and CharacterController known to prefab and scene files.
+void RegisterPhysicsComponents();
+
 // Queries on the current world; with no world they find nothing.
 namespace Physics {
 std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,

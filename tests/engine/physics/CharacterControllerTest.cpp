@@ -44,6 +44,7 @@ TEST_F(WalkerTest, StandsOnTheFloorUnderTheDownwardPushWithoutJitterOrSinking) {
         {"mesh floor, standing", true, {0, 0, 0}},
         {"mesh floor, walking across its triangles", true, {1, 0, 0.3f}},
         {"mesh floor, looking down while walking", true, {0, -0.5f, 1}},
+        {"box floor, looking up while walking", false, {0, 0.7f, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
