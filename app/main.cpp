@@ -1,34 +1,13 @@
 // jetwash: parses the command line, picks the backends and runs the loop.
+#include "app/Application.h"
 #include "app/cli/Options.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
-
-namespace {
-
-// Headless frames are one fixed step long, so every frame runs exactly one FixedUpdate.
-constexpr float HeadlessFrame = engine::Time::DefaultFixedDeltaTime;
-
-int RunHeadless(engine::Engine& engine, const app::Options& options) {
-    long long frames = 0;
-    while (!engine.QuitRequested()) {
-        if (options.frames && frames >= *options.frames) break;
-        if (options.seconds && engine.GetTime().time + 1e-5 >= *options.seconds) break;
-        engine.Frame(HeadlessFrame);
-        ++frames;
-    }
-    engine::Log::Info("stopped after " + std::to_string(frames) + " frames, " +
-                      std::to_string(engine.GetTime().time) + " s of game time");
-    return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -52,8 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    engine::Engine engine;
-    int status = RunHeadless(engine, options);
+    int status = app::RunGame(options);
     engine::Trace::Close();
     return status;
 }

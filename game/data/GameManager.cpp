@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Sprite.h"
 #include "game/data/Constants.h"
 #include "game/services/AudioManager.h"
@@ -64,6 +65,25 @@ void GameManager::ReadFields(engine::FieldReader& reader) {
     reader.ReadRef("uiAudio", uiAudio);
     reader.ReadRef("footAudio", footAudio);
     reader.ReadRef("winAudio", winAudio);
+}
+
+void GameManager::InitMissionData() {
+    struct Row {
+        const char* name;
+        int stars;
+    };
+    static constexpr Row catalogue[Constants::MissionCount] = {
+        {"Dumpmoor", 2}, {"Ferrowick", 3}, {"Tessaly", 2}, {"Orrin", 4},
+        {"Pellam", 3},   {"Garvel", 3},    {"Ystrad", 5},  {"Cumbry", 5},
+    };
+    auto& prefs = engine::Prefs::Instance();
+    const std::string stem(ToString(PrefsType::Mission));
+    prefs.SetInt(stem + "0", 1);
+    _missionDatas.clear();
+    for (int i = 0; i < Constants::MissionCount; ++i) {
+        bool open = prefs.GetInt(stem + std::to_string(i), 0) == 1;
+        _missionDatas.emplace_back(open, catalogue[i].name, catalogue[i].stars);
+    }
 }
 
 int GameManager::MissionIndex() {

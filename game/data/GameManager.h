@@ -75,6 +75,10 @@ class GameManager : public engine::Component {
     std::vector<EquipData>& EquipDatas() { return _equipDatas; }
     std::vector<MissionData>& MissionDatas() { return _missionDatas; }
 
+    // Fills the mission catalogue from the stored open flags; the first mission is
+    // opened (and stored as open) on every start.
+    void InitMissionData();
+
     // A new top-level object made from the template at `path`, or nullptr when there is
     // none. With `cache` a freshly loaded template (or the miss) is remembered.
     engine::GameObject* LoadPrefab(std::string_view path, bool cache);
