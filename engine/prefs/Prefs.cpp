@@ -1,8 +1,5 @@
 #include "engine/prefs/Prefs.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
-
 #include <sqlite3.h>
 
 #include <charconv>
@@ -11,6 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 
@@ -116,7 +116,9 @@ std::optional<fs::path> ResolveDataDir(std::string_view cliDir) {
 }
 
 Prefs::Prefs() = default;
-Prefs::~Prefs() { Close(); }
+Prefs::~Prefs() {
+    Close();
+}
 
 Prefs& Prefs::Instance() {
     static Prefs prefs;
@@ -140,8 +142,8 @@ bool Prefs::Open(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir)) {
-        Log::Error("Prefs::Open(): cannot create " + dir.string() + (ec ? ": " + ec.message() : "") +
-                   "; preferences last only for this run");
+        Log::Error("Prefs::Open(): cannot create " + dir.string() +
+                   (ec ? ": " + ec.message() : "") + "; preferences last only for this run");
         return OpenMemory();
     }
     const fs::path file = dir / FileName;
@@ -162,7 +164,8 @@ bool Prefs::Open(const fs::path& dir) {
 
 bool Prefs::TryOpen(const fs::path& file, std::string& why) {
     CloseDb();
-    int rc = sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
         CloseDb();
@@ -290,7 +293,8 @@ int Prefs::GetInt(std::string_view key, int defaultValue) const {
     if (!Read(key, Kind::Int) || sqlite3_column_type(_stmts->get.s, 1) != SQLITE_INTEGER)
         return defaultValue;
     sqlite3_int64 v = sqlite3_column_int64(_stmts->get.s, 1);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return defaultValue;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return defaultValue;
     return static_cast<int>(v);
 }
 
@@ -299,7 +303,8 @@ float Prefs::GetFloat(std::string_view key, float defaultValue) const {
     ResetOnExit reset{_stmts->get.s};
     if (!Read(key, Kind::Float)) return defaultValue;
     // SQLite keeps a NaN as NULL.
-    if (sqlite3_column_type(_stmts->get.s, 1) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    if (sqlite3_column_type(_stmts->get.s, 1) == SQLITE_NULL)
+        return std::numeric_limits<float>::quiet_NaN();
     if (sqlite3_column_type(_stmts->get.s, 1) != SQLITE_FLOAT) return defaultValue;
     return static_cast<float>(sqlite3_column_double(_stmts->get.s, 1));
 }
@@ -322,9 +327,15 @@ bool Prefs::HasKey(std::string_view key) const {
     return sqlite3_step(s) == SQLITE_ROW;
 }
 
-bool Prefs::SetInt(std::string_view key, int value) { return Write(key, value); }
-bool Prefs::SetFloat(std::string_view key, float value) { return Write(key, value); }
-bool Prefs::SetString(std::string_view key, std::string_view value) { return Write(key, value); }
+bool Prefs::SetInt(std::string_view key, int value) {
+    return Write(key, value);
+}
+bool Prefs::SetFloat(std::string_view key, float value) {
+    return Write(key, value);
+}
+bool Prefs::SetString(std::string_view key, std::string_view value) {
+    return Write(key, value);
+}
 
 bool Prefs::Write(std::string_view key, const Value& value) {
     const std::string name(key);
@@ -345,7 +356,8 @@ bool Prefs::Write(std::string_view key, const Value& value) {
                 sqlite3_bind_double(s, 3, static_cast<double>(*f));
             } else {
                 auto text = std::get<std::string_view>(value);
-                sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
             }
             // Outside BEGIN ... COMMIT the statement is its own transaction: committed
             // (and synced) when the step returns.
@@ -353,9 +365,12 @@ bool Prefs::Write(std::string_view key, const Value& value) {
         }
         if (rc == SQLITE_DONE) {
             nlohmann::json shown;
-            if (auto* i = std::get_if<int>(&value)) shown = *i;
-            else if (auto* f = std::get_if<float>(&value)) shown = TraceNumber(*f);
-            else shown = std::string(std::get<std::string_view>(value));
+            if (auto* i = std::get_if<int>(&value))
+                shown = *i;
+            else if (auto* f = std::get_if<float>(&value))
+                shown = TraceNumber(*f);
+            else
+                shown = std::string(std::get<std::string_view>(value));
             Trace::Emit("prefs_write", {{"key", name}, {"value", shown}});
             return true;
         }

@@ -28,7 +28,7 @@ std::optional<std::filesystem::path> ResolveDataDir(std::string_view cliDir = {}
 // a fresh one, with one warning in the log. If even a fresh file cannot be made, the store
 // keeps values in memory for the run and logs an error.
 class Prefs {
-public:
+  public:
     static constexpr const char* FileName = "prefs.sqlite3";
 
     Prefs();
@@ -62,7 +62,7 @@ public:
     // Every write already commits; kept for callers that flush by habit.
     void Save() {}
 
-private:
+  private:
     enum class Kind { Int = 0, Float = 1, Text = 2 };
     using Value = std::variant<int, float, std::string_view>;
     struct Statements;

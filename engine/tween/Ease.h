@@ -6,31 +6,56 @@
 namespace engine {
 
 // Easing curves: f(0) = 0 and f(1) = 1 (Back and Elastic overshoot in between; a Flash
-// with an even count ends back at 0). Unset means "the tween's default": OutQuad for value tweens, Linear for shakes.
+// with an even count ends back at 0). Unset means "the tween's default": OutQuad for
+// value tweens, Linear for shakes.
 enum class Ease {
     Unset,
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InBounce, OutBounce, InOutBounce,
-    InElastic, OutElastic, InOutElastic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InBounce,
+    OutBounce,
+    InOutBounce,
+    InElastic,
+    OutElastic,
+    InOutElastic,
     // The value runs to the end, back toward the start, and so on: `Flash` segments of
     // straight runs, the In/Out/InOut forms shape each run. An odd count ends at the end
     // value, an even one back at the start.
-    Flash, InFlash, OutFlash, InOutFlash,
+    Flash,
+    InFlash,
+    OutFlash,
+    InOutFlash,
 };
 
 inline constexpr Ease DefaultEase = Ease::OutQuad;
 
 // Curve parameters. `overshoot` is the Back overshoot, the Elastic amplitude or the
 // Flash count; `period` is the Elastic period (fraction of the duration) or the Flash
-// damping (0: every run goes all the way back; 1: the runs shrink to nothing).
+// damping in [0, 1] (0: every run goes all the way back; more: each later run turns
+// back less far).
 struct EaseParams {
     float overshoot;
     float period;

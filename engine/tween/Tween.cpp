@@ -1,11 +1,11 @@
 #include "engine/tween/Tween.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenNode.h"
-
-#include <cmath>
-#include <limits>
 
 namespace engine {
 
@@ -157,10 +157,14 @@ void InsertTween(detail::SequenceNode* seq, const std::shared_ptr<detail::TweenN
                  double at) {
     if (!seq || !child) return;
     const char* refusal = nullptr;
-    if (child->parent) refusal = "the tween is already in a sequence";
-    else if (child->started) refusal = "the tween is already playing";
-    else if (child->Stopped()) refusal = "the tween was killed";
-    else if (child->manager != seq->manager) refusal = "the tween belongs to another manager";
+    if (child->parent)
+        refusal = "the tween is already in a sequence";
+    else if (child->started)
+        refusal = "the tween is already playing";
+    else if (child->Stopped())
+        refusal = "the tween was killed";
+    else if (child->manager != seq->manager)
+        refusal = "the tween belongs to another manager";
     for (detail::TweenNode* a = seq; a && !refusal; a = a->parent)
         if (a == child.get()) refusal = "a sequence cannot hold itself";
     if (refusal) {
@@ -180,7 +184,9 @@ void InsertCallbackAt(detail::SequenceNode* seq, std::function<void()> fn, doubl
     if (seq) seq->AddStep({at, nullptr, std::move(fn), false});
 }
 
-double ValidTime(float time) { return std::isfinite(time) && time > 0.0f ? time : 0.0; }
+double ValidTime(float time) {
+    return std::isfinite(time) && time > 0.0f ? time : 0.0;
+}
 
 }  // namespace
 

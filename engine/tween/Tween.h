@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/tween/Ease.h"
-
 #include <functional>
 #include <memory>
+
+#include "engine/tween/Ease.h"
 
 namespace engine {
 
@@ -35,7 +35,7 @@ enum class LoopType { Restart, Yoyo, Incremental };
 // called); OnKill when it is removed, after OnComplete too. A tween whose target was
 // destroyed stops silently: none of its callbacks run.
 class Tween {
-public:
+  public:
     Tween() = default;
     explicit Tween(std::weak_ptr<detail::TweenNode> node) : _node(std::move(node)) {}
 
@@ -81,7 +81,7 @@ public:
         return !a._node.owner_before(b._node) && !b._node.owner_before(a._node);
     }
 
-protected:
+  protected:
     friend class Sequence;
     friend class TweenManager;
     std::shared_ptr<detail::TweenNode> Lock() const { return _node.lock(); }
@@ -101,7 +101,7 @@ protected:
 // Steps can be added until the sequence starts playing. Loops: Restart and Yoyo
 // (Incremental plays as Restart). Eases apply to the steps, not the sequence.
 class Sequence : public Tween {
-public:
+  public:
     Sequence() = default;
     explicit Sequence(std::weak_ptr<detail::TweenNode> node) : Tween(std::move(node)) {}
 

@@ -1,9 +1,9 @@
 #include "engine/tween/TweenManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/tween/TweenNode.h"
-
-#include <algorithm>
 
 namespace engine {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/core/Random.h"
-#include "engine/tween/Tween.h"
-
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 
@@ -21,7 +21,7 @@ class Object;
 // A manager made on its own (no engine) is advanced by hand with Advance(); factories use
 // it while no engine exists.
 class TweenManager {
-public:
+  public:
     // `random` feeds shakes; nullptr: the manager's own seeded generator.
     explicit TweenManager(Random* random = nullptr);
     ~TweenManager();
@@ -61,7 +61,7 @@ public:
     void Adopt(detail::TweenNode* node);
     void Kill(const std::shared_ptr<detail::TweenNode>& node, bool complete);
 
-private:
+  private:
     friend TweenManager& InstallTweens(Engine& engine);
 
     void Finish(const std::shared_ptr<detail::TweenNode>& node);

@@ -1,11 +1,11 @@
 #include "engine/tween/TweenNode.h"
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 namespace engine::detail {
 

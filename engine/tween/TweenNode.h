@@ -2,13 +2,13 @@
 
 // Internal to engine/tween: the tween tree that the handles point at.
 
-#include "engine/core/Object.h"
-#include "engine/tween/Ease.h"
-#include "engine/tween/Tween.h"
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 class TweenManager;
@@ -78,11 +78,11 @@ struct TweenNode {
     bool targetLost = false;
     bool paused = false;
     long long createdStamp = 0;  // the frame it was made in
-    bool completing = false;  // jumping to the end: further kills add nothing
+    bool completing = false;     // jumping to the end: further kills add nothing
     int busy = 0;  // a root being played: kills from its callbacks wait until it returns
     Deferred deferred = Deferred::None;
 
-protected:
+  protected:
     // First time it plays (after its delay): read start values.
     virtual void Startup() {}
     // Shows `local` seconds into loop `loop`.
@@ -100,7 +100,7 @@ struct TweenerNode : TweenNode {
 
     float duration = 0.0f;
 
-protected:
+  protected:
     void Render(long long loop, double local) override;
     void RenderStart() override { Render(0, 0.0); }
 };
@@ -124,11 +124,11 @@ struct SequenceNode : TweenNode {
     double length = 0.0;
     double lastStart = 0.0;
 
-protected:
+  protected:
     void Render(long long loop, double local) override;
     void RenderStart() override;
 
-private:
+  private:
     bool Backward(long long loop) const { return loopType == LoopType::Yoyo && loop % 2 == 1; }
     double LoopStart(long long loop) const { return Backward(loop) ? length : 0.0; }
     double LoopEnd(long long loop) const { return Backward(loop) ? 0.0 : length; }

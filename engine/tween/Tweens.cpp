@@ -1,12 +1,12 @@
 #include "engine/tween/Tweens.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Transform.h"
-#include "engine/tween/TweenNode.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/TweenNode.h"
 
 namespace engine {
 
@@ -80,8 +80,10 @@ struct ShakeTweener final : TweenerNode {
     void Startup() override {
         Transform* t = transform.Get();
         if (!t) return;
-        if (kind == ShakeKind::Rotation) startRot = t->LocalRotation();
-        else startVec = kind == ShakeKind::Position ? t->LocalPosition() : t->LocalScale();
+        if (kind == ShakeKind::Rotation)
+            startRot = t->LocalRotation();
+        else
+            startVec = kind == ShakeKind::Position ? t->LocalPosition() : t->LocalScale();
         MakePoints();
     }
 
@@ -90,9 +92,15 @@ struct ShakeTweener final : TweenerNode {
         if (!t || points.empty()) return;
         glm::vec3 offset = Sample(std::clamp(eased, 0.0f, 1.0f));
         switch (kind) {
-            case ShakeKind::Rotation: t->SetLocalRotation(startRot * QuatFromEuler(offset)); break;
-            case ShakeKind::Position: t->SetLocalPosition(startVec + offset); break;
-            case ShakeKind::Scale: t->SetLocalScale(startVec + offset); break;
+            case ShakeKind::Rotation:
+                t->SetLocalRotation(startRot * QuatFromEuler(offset));
+                break;
+            case ShakeKind::Position:
+                t->SetLocalPosition(startVec + offset);
+                break;
+            case ShakeKind::Scale:
+                t->SetLocalScale(startVec + offset);
+                break;
         }
     }
 
@@ -141,14 +149,17 @@ struct ShakeTweener final : TweenerNode {
                 glm::vec3 turned = AngleAxis(r.Range(0.0f, spread), axis) * -dir;
                 dir = OnAxes(turned, -dir);
             }
-            float amp = fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(count - 1) : 1.0f;
+            float amp =
+                fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(count - 1) : 1.0f;
             points.push_back(dir * strength * amp);
         }
         points.emplace_back(0.0f);
     }
 };
 
-float ValidDuration(float d) { return std::isfinite(d) && d > 0.0f ? d : 0.0f; }
+float ValidDuration(float d) {
+    return std::isfinite(d) && d > 0.0f ? d : 0.0f;
+}
 
 template <class Node>
 Tween Register(std::shared_ptr<Node> node, Object* target) {
@@ -177,8 +188,8 @@ Tween Value(std::function<T()> get, std::function<void(T)> set, T to, float dura
 }
 
 // A vec3 property of a Transform, read and written through the handle.
-Tween TransformVec3(Transform& t, glm::vec3 to, float duration,
-                    glm::vec3 (Transform::*get)() const, void (Transform::*set)(glm::vec3)) {
+Tween TransformVec3(Transform& t, glm::vec3 to, float duration, glm::vec3 (Transform::*get)() const,
+                    void (Transform::*set)(glm::vec3)) {
     Handle<Transform> h(&t);
     return Value<glm::vec3>([h, get] { return h ? (h.Get()->*get)() : glm::vec3(0.0f); },
                             [h, set](glm::vec3 v) {
@@ -199,8 +210,10 @@ Tween PositionAxis(Transform& t, int axis, float to, float duration, bool world)
             if (!h) return;
             glm::vec3 p = world ? h->Position() : h->LocalPosition();
             p[axis] = v;
-            if (world) h->SetPosition(p);
-            else h->SetLocalPosition(p);
+            if (world)
+                h->SetPosition(p);
+            else
+                h->SetLocalPosition(p);
         },
         to, duration, &t);
 }
@@ -214,8 +227,10 @@ Tween Quat(Transform& t, glm::quat to, float duration, bool world) {
     };
     node->set = [h, world](glm::quat q) {
         if (!h) return;
-        if (world) h->SetRotation(q);
-        else h->SetLocalRotation(q);
+        if (world)
+            h->SetRotation(q);
+        else
+            h->SetLocalRotation(q);
     };
     node->end = glm::normalize(to);
     node->duration = ValidDuration(duration);
@@ -242,21 +257,35 @@ namespace Tweens {
 Tween Scale(Transform& t, glm::vec3 to, float duration) {
     return TransformVec3(t, to, duration, &Transform::LocalScale, &Transform::SetLocalScale);
 }
-Tween Scale(Transform& t, float to, float duration) { return Scale(t, glm::vec3(to), duration); }
+Tween Scale(Transform& t, float to, float duration) {
+    return Scale(t, glm::vec3(to), duration);
+}
 
 Tween LocalMove(Transform& t, glm::vec3 to, float duration) {
     return TransformVec3(t, to, duration, &Transform::LocalPosition, &Transform::SetLocalPosition);
 }
-Tween LocalMoveX(Transform& t, float to, float d) { return PositionAxis(t, 0, to, d, false); }
-Tween LocalMoveY(Transform& t, float to, float d) { return PositionAxis(t, 1, to, d, false); }
-Tween LocalMoveZ(Transform& t, float to, float d) { return PositionAxis(t, 2, to, d, false); }
+Tween LocalMoveX(Transform& t, float to, float d) {
+    return PositionAxis(t, 0, to, d, false);
+}
+Tween LocalMoveY(Transform& t, float to, float d) {
+    return PositionAxis(t, 1, to, d, false);
+}
+Tween LocalMoveZ(Transform& t, float to, float d) {
+    return PositionAxis(t, 2, to, d, false);
+}
 
 Tween Move(Transform& t, glm::vec3 to, float duration) {
     return TransformVec3(t, to, duration, &Transform::Position, &Transform::SetPosition);
 }
-Tween MoveX(Transform& t, float to, float d) { return PositionAxis(t, 0, to, d, true); }
-Tween MoveY(Transform& t, float to, float d) { return PositionAxis(t, 1, to, d, true); }
-Tween MoveZ(Transform& t, float to, float d) { return PositionAxis(t, 2, to, d, true); }
+Tween MoveX(Transform& t, float to, float d) {
+    return PositionAxis(t, 0, to, d, true);
+}
+Tween MoveY(Transform& t, float to, float d) {
+    return PositionAxis(t, 1, to, d, true);
+}
+Tween MoveZ(Transform& t, float to, float d) {
+    return PositionAxis(t, 2, to, d, true);
+}
 
 Tween LocalRotate(Transform& t, glm::vec3 toDegrees, float duration, RotateMode mode) {
     if (mode == RotateMode::Fast) return Quat(t, QuatFromEuler(toDegrees), duration, false);
@@ -277,8 +306,8 @@ Tween RotateQuaternion(Transform& t, glm::quat to, float duration) {
     return Quat(t, to, duration, true);
 }
 
-Tween ShakeRotation(Transform& t, float duration, glm::vec3 strength, int vibrato,
-                    float randomness, bool fadeOut) {
+Tween ShakeRotation(Transform& t, float duration, glm::vec3 strength, int vibrato, float randomness,
+                    bool fadeOut) {
     return Shake(t, ShakeKind::Rotation, duration, strength, vibrato, randomness, fadeOut);
 }
 Tween ShakeRotation(Transform& t, float duration, float strength, int vibrato, float randomness,
@@ -286,8 +315,8 @@ Tween ShakeRotation(Transform& t, float duration, float strength, int vibrato, f
     return Shake(t, ShakeKind::Rotation, duration, glm::vec3(strength), vibrato, randomness,
                  fadeOut);
 }
-Tween ShakePosition(Transform& t, float duration, glm::vec3 strength, int vibrato,
-                    float randomness, bool fadeOut) {
+Tween ShakePosition(Transform& t, float duration, glm::vec3 strength, int vibrato, float randomness,
+                    bool fadeOut) {
     return Shake(t, ShakeKind::Position, duration, strength, vibrato, randomness, fadeOut);
 }
 Tween ShakeScale(Transform& t, float duration, glm::vec3 strength, int vibrato, float randomness,

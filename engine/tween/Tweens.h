@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
-
-#include <functional>
 
 namespace engine {
 
@@ -39,8 +39,7 @@ Tween MoveZ(Transform& t, float to, float duration);
 // Euler angles in degrees (applied Z, X, Y).
 Tween LocalRotate(Transform& t, glm::vec3 toDegrees, float duration,
                   RotateMode mode = RotateMode::Fast);
-Tween Rotate(Transform& t, glm::vec3 toDegrees, float duration,
-             RotateMode mode = RotateMode::Fast);
+Tween Rotate(Transform& t, glm::vec3 toDegrees, float duration, RotateMode mode = RotateMode::Fast);
 Tween LocalRotateQuaternion(Transform& t, glm::quat to, float duration);
 Tween RotateQuaternion(Transform& t, glm::quat to, float duration);
 
@@ -62,8 +61,8 @@ Tween ShakeScale(Transform& t, float duration, glm::vec3 strength, int vibrato =
 // Any value through a getter and a setter (a colour is a glm::vec4). The start value is
 // read with `get` when the tween starts. With a `target` the tween is bound to it like a
 // Transform tween; without one, the lambdas must stay valid for the tween's life.
-Tween To(std::function<float()> get, std::function<void(float)> set, float to,
-         float duration, Object* target = nullptr);
+Tween To(std::function<float()> get, std::function<void(float)> set, float to, float duration,
+         Object* target = nullptr);
 Tween To(std::function<glm::vec2()> get, std::function<void(glm::vec2)> set, glm::vec2 to,
          float duration, Object* target = nullptr);
 Tween To(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set, glm::vec3 to,

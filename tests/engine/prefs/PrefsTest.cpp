@@ -1,9 +1,4 @@
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
-#include "engine/prefs/Prefs.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +9,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/prefs/Prefs.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class PrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "jw-prefs-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -152,12 +152,7 @@ TEST_F(PrefsTest, WrongTypeReadGivesTheDefault) {
 
 TEST_F(PrefsTest, KeysAndValuesWithSqlAreStoredLiterally) {
     const std::vector<std::string> keys = {
-        "'; DROP TABLE prefs; --",
-        "\"quoted\"",
-        "Robert'); DELETE FROM prefs; --",
-        "?1",
-        "%_*",
-        "",
+        "'; DROP TABLE prefs; --", "\"quoted\"", "Robert'); DELETE FROM prefs; --", "?1", "%_*", "",
     };
     Prefs p;
     ASSERT_TRUE(p.Open(dir));
@@ -240,8 +235,10 @@ TEST_P(DamagedStoreTest, IsSetAsideKeptAndReplaced) {
 
     auto aside = AsideFiles();
     ASSERT_EQ(aside.size(), 1u);
-    if (wasDir) EXPECT_TRUE(fs::is_directory(aside[0]));
-    else EXPECT_EQ(Slurp(aside[0]), before);  // kept byte for byte
+    if (wasDir)
+        EXPECT_TRUE(fs::is_directory(aside[0]));
+    else
+        EXPECT_EQ(Slurp(aside[0]), before);  // kept byte for byte
     EXPECT_TRUE(fs::is_regular_file(File()));
 
     EXPECT_EQ(Count(LogLevel::Warning), 1);
@@ -277,15 +274,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& f) {
                        sqlite3* db = nullptr;
                        sqlite3_open(f.c_str(), &db);
-                       sqlite3_exec(db, "CREATE TABLE photos(id INTEGER); INSERT INTO photos VALUES(1);",
-                                    nullptr, nullptr, nullptr);
+                       sqlite3_exec(
+                           db, "CREATE TABLE photos(id INTEGER); INSERT INTO photos VALUES(1);",
+                           nullptr, nullptr, nullptr);
                        sqlite3_close(db);
                    }},
         DamageCase{"OurIdWrongLayout",
                    [](const fs::path& f) {
                        sqlite3* db = nullptr;
                        sqlite3_open(f.c_str(), &db);
-                       sqlite3_exec(db, "CREATE TABLE prefs(a, b); PRAGMA application_id = 1247236178;",
+                       sqlite3_exec(db,
+                                    "CREATE TABLE prefs(a, b); PRAGMA application_id = 1247236178;",
                                     nullptr, nullptr, nullptr);
                        sqlite3_close(db);
                    }},
@@ -369,18 +368,22 @@ TEST_F(PrefsTest, InstanceIsOneStore) {
 
 // Environment for one case, put back afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (_old) setenv(_name, _old->c_str(), 1);
-        else unsetenv(_name);
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
     }
 
-private:
+  private:
     const char* _name;
     std::optional<std::string> _old;
 };
@@ -398,8 +401,10 @@ TEST_F(PrefsTest, DataDirComesFromFlagThenVariablesThenHome) {
         {"JETWASH_DATA_DIR next", "", d + "/jw", d + "/xdg", d + "/home", dir / "jw"},
         {"XDG_DATA_HOME next", "", std::nullopt, d + "/xdg", d + "/home", dir / "xdg" / "jetwash"},
         {"empty variables are unset", "", "", "", d + "/home", dir / "home/.local/share/jetwash"},
-        {"relative XDG is ignored", "", std::nullopt, "rel", d + "/home", dir / "home/.local/share/jetwash"},
-        {"HOME last", "", std::nullopt, std::nullopt, d + "/home", dir / "home/.local/share/jetwash"},
+        {"relative XDG is ignored", "", std::nullopt, "rel", d + "/home",
+         dir / "home/.local/share/jetwash"},
+        {"HOME last", "", std::nullopt, std::nullopt, d + "/home",
+         dir / "home/.local/share/jetwash"},
     };
     for (auto& r : rows) {
         ScopedEnv a("JETWASH_DATA_DIR", r.jetwash), b("XDG_DATA_HOME", r.xdg), c("HOME", r.home);
@@ -408,7 +413,8 @@ TEST_F(PrefsTest, DataDirComesFromFlagThenVariablesThenHome) {
         EXPECT_EQ(*got, r.expected) << r.name;
         EXPECT_TRUE(fs::is_directory(r.expected)) << r.name;
     }
-    ScopedEnv a("JETWASH_DATA_DIR", std::nullopt), b("XDG_DATA_HOME", std::nullopt), c("HOME", std::nullopt);
+    ScopedEnv a("JETWASH_DATA_DIR", std::nullopt), b("XDG_DATA_HOME", std::nullopt),
+        c("HOME", std::nullopt);
     EXPECT_FALSE(ResolveDataDir(""));
     WriteFile(dir / "plain", "x");
     EXPECT_FALSE(ResolveDataDir((dir / "plain").string()));

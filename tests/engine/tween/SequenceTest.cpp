@@ -1,13 +1,13 @@
-#include "TweenFixture.h"
-
 #include <utility>
+
+#include "TweenFixture.h"
 
 using namespace engine;
 
 namespace {
 
 class SequenceTest : public TweenFixture {
-protected:
+  protected:
     // The pop-up toast: pop in, wait, rise while shrinking, then go.
     Sequence Toast(Transform& t, std::function<void()> done) {
         t.SetPosition({960.0f, 540.0f, 0.0f});
@@ -85,8 +85,8 @@ TEST_F(SequenceTest, CallbacksFireOnTheirFramesInOrder) {
     seq.OnComplete(mark("sequence done"));
     Frames(15);
     const std::vector<std::pair<std::string, double>> expected = {
-        {"start", 0.02},       {"inserted", 0.06},       {"tween done", 0.1},  {"after tween", 0.1},
-        {"after interval", 0.2}, {"joined", 0.2}, {"sequence done", 0.2},
+        {"start", 0.02},         {"inserted", 0.06}, {"tween done", 0.1},    {"after tween", 0.1},
+        {"after interval", 0.2}, {"joined", 0.2},    {"sequence done", 0.2},
     };
     ASSERT_EQ(log.size(), expected.size());
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -123,7 +123,9 @@ TEST_F(SequenceTest, NestedSequencesAndStepDelays) {
     std::vector<std::string> order;
     Sequence inner = Tweens::MakeSequence();
     inner.Append(Tweens::LocalMoveY(t, 1.0f, 0.1f).OnComplete([&] { order.push_back("inner a"); }));
-    inner.Append(Tweens::LocalMoveZ(t, 1.0f, 0.1f).SetDelay(0.1f).OnComplete([&] { order.push_back("inner b"); }));
+    inner.Append(Tweens::LocalMoveZ(t, 1.0f, 0.1f).SetDelay(0.1f).OnComplete([&] {
+        order.push_back("inner b");
+    }));
     Sequence outer = Tweens::MakeSequence();
     outer.Append(Tweens::LocalMoveX(t, 1.0f, 0.1f).OnComplete([&] { order.push_back("outer a"); }));
     outer.Append(inner);

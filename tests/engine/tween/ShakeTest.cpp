@@ -1,13 +1,13 @@
-#include "TweenFixture.h"
-
 #include <cmath>
+
+#include "TweenFixture.h"
 
 using namespace engine;
 
 namespace {
 
 class ShakeTest : public TweenFixture {
-protected:
+  protected:
     // The shake's offset from `start` as signed Euler degrees in (-180, 180].
     static glm::vec3 Offset(const Transform& t, glm::quat start) {
         glm::vec3 e = EulerFromQuat(glm::inverse(start) * t.LocalRotation());
@@ -79,7 +79,8 @@ TEST_F(ShakeTest, EndlessShakeRunsUntilItsTargetsTweensAreKilled) {
     auto& t = Make("SprayPos");
     const glm::quat start = t.LocalRotation();
     Tweens::KillTweensOf(&t);
-    Tweens::ShakeRotation(t, 0.01f, glm::vec3(0.0f, 1.0f, 0.0f) * 3.0f, 0, 150.0f, false).SetLoops(-1);
+    Tweens::ShakeRotation(t, 0.01f, glm::vec3(0.0f, 1.0f, 0.0f) * 3.0f, 0, 150.0f, false)
+        .SetLoops(-1);
     int moved = 0;
     for (int i = 0; i < 200; ++i) {
         Frames(1, 0.0173f);

@@ -1,6 +1,6 @@
-#include "TweenFixture.h"
-
 #include <cmath>
+
+#include "TweenFixture.h"
 
 using namespace engine;
 
@@ -45,7 +45,9 @@ TEST_F(TweenTest, MadeDuringAFrameItStartsWithTheNextOne) {
     double madeAt = -1.0, doneAt = -1.0;
     s->fn = [&] {
         madeAt = Now();
-        Tweens::LocalMoveX(t, 10.0f, 0.1f).SetEase(Ease::Linear).OnComplete([&] { doneAt = Now(); });
+        Tweens::LocalMoveX(t, 10.0f, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
+            doneAt = Now();
+        });
     };
     Frames(1);
     EXPECT_EQ(t.LocalPosition().x, 0.0f);  // not moved in the frame it was made in
@@ -163,7 +165,8 @@ TEST_F(TweenTest, LoopsRestartYoyoAndIncremental) {
             .OnComplete([&] { ++done; });
         for (std::size_t i = 0; i < row.atHalfLoops.size(); ++i) {
             Frames(25);
-            EXPECT_NEAR(v, row.atHalfLoops[i], 1e-4f) << static_cast<int>(row.type) << " half " << i;
+            EXPECT_NEAR(v, row.atHalfLoops[i], 1e-4f)
+                << static_cast<int>(row.type) << " half " << i;
             EXPECT_EQ(steps, static_cast<int>((i + 1) / 2));
         }
         EXPECT_EQ(done, 1);
@@ -284,7 +287,8 @@ TEST_F(TweenTest, DestroyedTargetStopsItsTweenSilently) {
 
 TEST_F(TweenTest, UnscaledTweensKeepPlayingWhenGameTimeStops) {
     float scaled = 0.0f, unscaled = 0.0f;
-    Tweens::To([&] { return scaled; }, [&](float x) { scaled = x; }, 1.0f, 0.2f).SetEase(Ease::Linear);
+    Tweens::To([&] { return scaled; }, [&](float x) { scaled = x; }, 1.0f, 0.2f)
+        .SetEase(Ease::Linear);
     Tweens::To([&] { return unscaled; }, [&](float x) { unscaled = x; }, 1.0f, 0.2f)
         .SetEase(Ease::Linear)
         .SetUpdate(true);
@@ -302,7 +306,8 @@ TEST_F(TweenTest, UnscaledTweensKeepPlayingWhenGameTimeStops) {
 
 TEST_F(TweenTest, PauseHoldsAndPlayResumes) {
     float v = 0.0f;
-    Tween tw = Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.2f).SetEase(Ease::Linear);
+    Tween tw =
+        Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.2f).SetEase(Ease::Linear);
     Frames(3);
     tw.Pause();
     EXPECT_FALSE(tw.IsPlaying());
@@ -346,7 +351,9 @@ TEST_F(TweenTest, CallbacksMayKillAndStartTweens) {
     // Completing itself from its own update: jumps to the end once.
     int done = 0;
     Tween self;
-    self = Tweens::LocalMoveZ(t, 5.0f, 1.0f).OnUpdate([&] { self.Complete(); }).OnComplete([&] { ++done; });
+    self = Tweens::LocalMoveZ(t, 5.0f, 1.0f).OnUpdate([&] { self.Complete(); }).OnComplete([&] {
+        ++done;
+    });
     Frames(3);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(t.LocalPosition().z, 5.0f);
@@ -357,7 +364,9 @@ TEST_F(TweenTest, ZeroDurationAndBadNumbersEndAtOnce) {
     float v = 0.0f;
     int done = 0;
     Tweens::To([&] { return v; }, [&](float x) { v = x; }, 4.0f, 0.0f).OnComplete([&] { ++done; });
-    Tweens::To([&] { return v; }, [&](float x) { v = x; }, 4.0f, std::nanf("")).SetLoops(-1).OnComplete([&] { ++done; });
+    Tweens::To([&] { return v; }, [&](float x) { v = x; }, 4.0f, std::nanf(""))
+        .SetLoops(-1)
+        .OnComplete([&] { ++done; });
     Frames(1);
     EXPECT_EQ(v, 4.0f);
     EXPECT_EQ(done, 2);
@@ -388,9 +397,11 @@ TEST(TweenWithoutEngine, HandMadeManagerAdvancesByHand) {
 TEST(TweenWithoutEngine, NoManagerGivesAnInactiveHandleAndALogLine) {
     Log::SetQuiet(true);
     int errors = 0;
-    int id = Log::AddListener([&](LogLevel level, std::string_view) { errors += level == LogLevel::Error; });
+    int id = Log::AddListener(
+        [&](LogLevel level, std::string_view) { errors += level == LogLevel::Error; });
     float v = 0.0f;
-    Tween tw = Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    Tween tw =
+        Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);
     EXPECT_FALSE(tw.IsActive());
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(Tweens::IsTweening(nullptr));
