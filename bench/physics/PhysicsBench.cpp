@@ -3,6 +3,13 @@
 //
 //   build/bench/physics/bench_physics
 
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <random>
+#include <vector>
+
 #include "engine/assets/MeshData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -10,13 +17,6 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-
-#include <benchmark/benchmark.h>
-#include <glm/gtc/constants.hpp>
-
-#include <cmath>
-#include <random>
-#include <vector>
 
 namespace {
 
@@ -31,7 +31,8 @@ MeshData Blob(int rings, int segments, glm::vec3 radii) {
         for (int s = 0; s <= segments; ++s) {
             float u = float(s) / float(segments);
             float phi = u * glm::two_pi<float>();
-            glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                        std::sin(theta) * std::sin(phi));
             m.positions.push_back(n * radii);
             m.normals.push_back(n);
             m.uvs.push_back({u, v});

@@ -1,15 +1,14 @@
 #include "engine/physics/CharacterController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-
-#include <glm/geometric.hpp>
-#include <glm/trigonometric.hpp>
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine {
 
@@ -28,7 +27,9 @@ constexpr int MaxPieces = 256;
 constexpr int MaxDepenetration = 4;
 constexpr float MinMove = 1e-6f;
 
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 struct Capsule {
     float radius, height, skin, step, minWalkableY;
@@ -43,7 +44,7 @@ struct SweepResult {
 };
 
 class Walker {
-public:
+  public:
     Walker(PhysicsWorld& world, const Capsule& c) : _world(world), _c(c) {}
 
     CollisionFlags flags = CollisionFlags::None;
@@ -77,7 +78,7 @@ public:
         Walk(pos, horizontal, delta.y, 0.0f);
     }
 
-private:
+  private:
     bool Walkable(glm::vec3 n) const { return n.y >= _c.minWalkableY; }
 
     // False when a step was taken and did not end on ground it may stand on: too steep,
@@ -161,8 +162,8 @@ private:
             glm::vec3 face = below ? SurfaceNormal(pos, r) : n;
             // Walking, only a walkable face met flat on is ground to slide up; an edge is a
             // wall, so ledges are climbed by the step alone and never above its offset.
-            bool ground = below && Walkable(face) &&
-                          (!side || (Walkable(n) && glm::dot(face, n) > 0.99f));
+            bool ground =
+                below && Walkable(face) && (!side || (Walkable(n) && glm::dot(face, n) > 0.99f));
             if (ground) {
                 flags = flags | CollisionFlags::Below;
                 groundNormal = face;

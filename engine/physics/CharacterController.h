@@ -1,11 +1,10 @@
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/physics/PhysicsWorld.h"
-
+#include <cstdint>
 #include <glm/vec3.hpp>
 
-#include <cstdint>
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -29,7 +28,7 @@ inline bool HasFlag(CollisionFlags flags, CollisionFlags f) {
 // rotation and scale do not tilt or size it) and keeps `skinWidth` of air between
 // itself and what it touches, so resting on a floor is stable from step to step.
 class CharacterController : public Component {
-public:
+  public:
     float radius = 0.5f;
     // Total height, caps included; at least 2 * radius.
     float height = 2.0f;
@@ -56,7 +55,7 @@ public:
     // "collisionMask" (an int; -1 is every layer).
     void ReadFields(FieldReader& reader) override;
 
-private:
+  private:
     CollisionFlags _flags = CollisionFlags::None;
     glm::vec3 _groundNormal{0.0f};
 };

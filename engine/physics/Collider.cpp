@@ -1,12 +1,12 @@
 #include "engine/physics/Collider.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/physics/PhysicsInternal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsInternal.h"
 
 namespace engine {
 
@@ -59,7 +59,9 @@ glm::vec3 Collider::BoundsMax() const {
     return ToGlm(max);
 }
 
-glm::vec2 Collider::TextureCoordAt(int, glm::vec3) const { return glm::vec2(0.0f); }
+glm::vec2 Collider::TextureCoordAt(int, glm::vec3) const {
+    return glm::vec2(0.0f);
+}
 
 // --- BoxCollider ---
 
@@ -77,7 +79,9 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(glm::vec3 scale) {
     return box;
 }
 
-bool BoxCollider::FieldsChanged() const { return center != _builtCenter || size != _builtSize; }
+bool BoxCollider::FieldsChanged() const {
+    return center != _builtCenter || size != _builtSize;
+}
 
 // --- MeshCollider ---
 
@@ -104,7 +108,8 @@ void MeshCollider::SetMesh(const MeshData& mesh) {
 
     auto g = std::make_shared<Geometry>();
     g->positions.reserve(mesh.positions.size() * 3);
-    for (const glm::vec3& p : mesh.positions) g->positions.insert(g->positions.end(), {p.x, p.y, p.z});
+    for (const glm::vec3& p : mesh.positions)
+        g->positions.insert(g->positions.end(), {p.x, p.y, p.z});
     g->indices.assign(mesh.indices.begin(), mesh.indices.end());
     if (mesh.HasUvs()) g->uvs = mesh.uvs;
 
@@ -127,7 +132,9 @@ std::size_t MeshCollider::TriangleCount() const {
     return _geometry ? _geometry->indices.size() / 3 : 0;
 }
 
-bool MeshCollider::HasTextureCoords() const { return _geometry && !_geometry->uvs.empty(); }
+bool MeshCollider::HasTextureCoords() const {
+    return _geometry && !_geometry->uvs.empty();
+}
 
 glm::vec2 MeshCollider::TextureCoordAt(int triangle, glm::vec3 bary) const {
     return _geometry ? _geometry->TextureCoord(triangle, bary) : glm::vec2(0.0f);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "engine/assets/MeshData.h"
-#include "engine/core/Component.h"
-
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include <cstdint>
 #include <memory>
+
+#include "engine/assets/MeshData.h"
+#include "engine/core/Component.h"
 
 class btCollisionShape;
 
@@ -20,7 +19,7 @@ struct ColliderBody;
 // position, rotation and lossy scale). It is in the world while it is enabled and its
 // object is active in the hierarchy, and leaves it when disabled or destroyed.
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     // 0..31; queries filter by a mask of layers.
@@ -39,7 +38,7 @@ public:
     // "layer": 0..31.
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     Collider();
 
     void OnEnable() override;
@@ -55,7 +54,7 @@ protected:
     // The shape must be rebuilt at the next sync.
     void MarkShapeDirty() { _shapeDirty = true; }
 
-private:
+  private:
     friend class PhysicsWorld;
     friend struct ColliderAccess;
 
@@ -66,19 +65,19 @@ private:
 
 // A box around `center` (local frame) with edge lengths `size` (before scale).
 class BoxCollider final : public Collider {
-public:
+  public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
 
     // "center", "size" (and "layer").
     void ReadFields(FieldReader& reader) override;
 
-protected:
+  protected:
     std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) override;
     glm::vec3 ShapeOffset() const override { return center; }
     bool FieldsChanged() const override;
 
-private:
+  private:
     glm::vec3 _builtCenter{0.0f};
     glm::vec3 _builtSize{0.0f};
 };
@@ -87,7 +86,7 @@ private:
 // own copy of the positions, indices and texture coordinates, so a ray hit can report
 // the texture coordinate under it. Triangles are two-sided.
 class MeshCollider final : public Collider {
-public:
+  public:
     MeshCollider();
     ~MeshCollider() override;
 
@@ -104,10 +103,10 @@ public:
 
     struct Geometry;
 
-protected:
+  protected:
     std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) override;
 
-private:
+  private:
     std::shared_ptr<Geometry> _geometry;
 };
 

@@ -1,19 +1,21 @@
 // Prefab and scene fields of the physics components, and their registration.
 
+#include <cmath>
+#include <string>
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
-#include <cmath>
-#include <string>
-
 namespace engine {
 
 namespace {
 
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Reads a float that must satisfy `ok`; otherwise logs and keeps `value`.
 template <class Ok>
@@ -63,12 +65,17 @@ void MeshCollider::ReadFields(FieldReader& reader) {
 }
 
 void CharacterController::ReadFields(FieldReader& reader) {
-    ReadChecked(reader, "radius", radius, [](float v) { return v > 0.0f; }, "positive");
-    ReadChecked(reader, "height", height, [](float v) { return v > 0.0f; }, "positive");
-    ReadChecked(reader, "stepOffset", stepOffset, [](float v) { return v >= 0.0f; }, "0 or more");
-    ReadChecked(reader, "slopeLimit", slopeLimit,
-                [](float v) { return v >= 0.0f && v <= 90.0f; }, "0..90 degrees");
-    ReadChecked(reader, "skinWidth", skinWidth, [](float v) { return v > 0.0f; }, "positive");
+    ReadChecked(
+        reader, "radius", radius, [](float v) { return v > 0.0f; }, "positive");
+    ReadChecked(
+        reader, "height", height, [](float v) { return v > 0.0f; }, "positive");
+    ReadChecked(
+        reader, "stepOffset", stepOffset, [](float v) { return v >= 0.0f; }, "0 or more");
+    ReadChecked(
+        reader, "slopeLimit", slopeLimit, [](float v) { return v >= 0.0f && v <= 90.0f; },
+        "0..90 degrees");
+    ReadChecked(
+        reader, "skinWidth", skinWidth, [](float v) { return v > 0.0f; }, "positive");
     ReadFiniteVec3(reader, "center", center);
     int mask = int(collisionMask);
     if (reader.Read("collisionMask", mask)) collisionMask = std::uint32_t(mask);

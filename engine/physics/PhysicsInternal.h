@@ -2,22 +2,28 @@
 
 // Bullet types behind the physics module's public headers. Only this module includes it.
 
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
-
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
-#include <glm/gtc/quaternion.hpp>
+#include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <vector>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
 namespace engine {
 
-inline btVector3 ToBt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btVector3 ToBt(glm::vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
 
 // The Bullet side of one collider.
 struct ColliderBody {

@@ -1,16 +1,16 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsInternal.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <string>
 
 namespace engine {
 
@@ -21,7 +21,9 @@ std::vector<PhysicsWorld*>& LiveWorlds() {
     return worlds;
 }
 
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -199,7 +201,8 @@ struct OverlapQuery final : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > margin) return 0;
         // The normal lies on B and points toward A.
         bool selfIsA = a->getCollisionObject() == self;
-        const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
+        const btCollisionObject* other =
+            selfIsA ? b->getCollisionObject() : a->getCollisionObject();
         glm::vec3 n = ToGlm(cp.m_normalWorldOnB);
         if (!selfIsA) n = -n;
         float len = glm::length(n);
@@ -313,7 +316,9 @@ void PhysicsWorld::Remove(Collider& collider) {
     std::erase(_impl->colliders, &collider);
 }
 
-std::size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
+std::size_t PhysicsWorld::ColliderCount() const {
+    return _impl->colliders.size();
+}
 
 void PhysicsWorld::SyncColliders() {
     for (Collider* c : _impl->colliders) _impl->Sync(*c);
@@ -342,7 +347,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     query.mask = layerMask;
     glm::vec3 to = origin + query.dir * query.length;
     for (int i = 0; i < 3; ++i) {
-        query.m_rayDirectionInverse[i] = query.dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / query.dir[i];
+        query.m_rayDirectionInverse[i] =
+            query.dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / query.dir[i];
         query.m_signs[i] = query.m_rayDirectionInverse[i] < 0.0f;
     }
     query.m_lambda_max = query.length;
@@ -378,9 +384,8 @@ std::optional<SweepHit> PhysicsWorld::CapsuleCast(glm::vec3 center, float radius
     return hit;
 }
 
-std::vector<Penetration> PhysicsWorld::CapsuleOverlaps(glm::vec3 center, float radius,
-                                                       float height, float margin,
-                                                       std::uint32_t layerMask) {
+std::vector<Penetration> PhysicsWorld::CapsuleOverlaps(glm::vec3 center, float radius, float height,
+                                                       float margin, std::uint32_t layerMask) {
     if (!ValidCapsule(center, radius, height) || !std::isfinite(margin)) return {};
     SyncColliders();
     auto capsule = MakeCapsule(radius, height);

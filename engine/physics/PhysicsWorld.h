@@ -1,15 +1,14 @@
 #pragma once
 
-#include "engine/core/Object.h"
-
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -60,7 +59,7 @@ struct Penetration {
 // The newest living world is the current one. A new world adopts the enabled colliders
 // already present in the current engine's scenes. Tests build their own.
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -96,7 +95,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> _impl;
 };
 

@@ -1,11 +1,9 @@
-#include "PhysicsFixture.h"
-
-#include "engine/physics/CharacterController.h"
-
-#include <glm/trigonometric.hpp>
-
 #include <cmath>
+#include <glm/trigonometric.hpp>
 #include <limits>
+
+#include "PhysicsFixture.h"
+#include "engine/physics/CharacterController.h"
 
 using namespace engine;
 
@@ -15,7 +13,7 @@ constexpr float Step = 0.02f;
 constexpr float Speed = 3.0f;
 
 class WalkerTest : public PhysicsTest {
-protected:
+  protected:
     // Feet at `feet`: the capsule (radius 0.5, height 2) stands on the object's origin.
     CharacterController* Walker(glm::vec3 feet) {
         auto* cc = Object("Player", feet)->AddComponent<CharacterController>();
@@ -48,8 +46,9 @@ TEST_F(WalkerTest, StandsOnTheFloorUnderTheDownwardPushWithoutJitterOrSinking) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* floor = c.meshFloor ? static_cast<Collider*>(Mesh("Floor", Ground(40, 30)))
-                                  : static_cast<Collider*>(Box("Floor", {0, -0.5f, 0}, {60, 1, 60}));
+        auto* floor = c.meshFloor
+                          ? static_cast<Collider*>(Mesh("Floor", Ground(40, 30)))
+                          : static_cast<Collider*>(Box("Floor", {0, -0.5f, 0}, {60, 1, 60}));
         auto* cc = Walker({-10, 0.3f, -10});
         GameStep(*cc, c.walk);
         ASSERT_TRUE(cc->IsGrounded());
@@ -116,8 +115,8 @@ TEST_F(WalkerTest, ClimbsStepsUpToTheStepOffsetAndStopsAtTallerOnes) {
     struct Case {
         float height;
         bool climbs;
-    } cases[] = {{0.05f, true}, {0.2f, true}, {0.28f, true}, {0.35f, false}, {0.5f, false},
-                 {1.5f, false}};
+    } cases[] = {{0.05f, true},  {0.2f, true},  {0.28f, true},
+                 {0.35f, false}, {0.5f, false}, {1.5f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("step " + std::to_string(c.height));
         auto* floor = Box("Floor", {0, -0.5f, 0}, {60, 1, 60});
@@ -193,9 +192,10 @@ TEST_F(WalkerTest, LargeMovesDoNotTunnelThroughThinWalls) {
         SCOPED_TRACE(c.name);
         auto* floor = Box("Floor", {0, -0.5f, 0}, {200, 1, 200});
         MeshData quad = UnitQuad();  // facing -Z at z = 2, 100 wide and tall
-        Collider* wall = c.meshWall ? static_cast<Collider*>(
-                                          Mesh("Wall", quad, {0, 0, 2}, {0, 0, 0}, {50, 50, 1}))
-                                    : static_cast<Collider*>(Box("Wall", {0, 0, 2}, {100, 100, 0.05f}));
+        Collider* wall =
+            c.meshWall
+                ? static_cast<Collider*>(Mesh("Wall", quad, {0, 0, 2}, {0, 0, 0}, {50, 50, 1}))
+                : static_cast<Collider*>(Box("Wall", {0, 0, 2}, {100, 100, 0.05f}));
         auto* cc = Walker({0, 0, 0});
         GameStep(*cc, {0, 0, 0});
         cc->Move(c.move);

@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "engine/core/Scene.h"
 
 using namespace engine;

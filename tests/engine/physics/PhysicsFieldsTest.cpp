@@ -1,19 +1,18 @@
-#include "PhysicsFixture.h"
+#include <filesystem>
 
+#include "PhysicsFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/MeshFile.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/physics/CharacterController.h"
 
-#include <filesystem>
-
 using namespace engine;
 
 namespace {
 
 class PhysicsFieldsTest : public PhysicsTest {
-protected:
+  protected:
     PhysicsFieldsTest() {
         _root = std::filesystem::path(JW_BINARY_DIR) / "physics-fields-test";
         std::filesystem::create_directories(_root / "Models");
@@ -45,7 +44,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     std::filesystem::path _root;
 };
 

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/assets/MeshData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -9,16 +16,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 // An engine (objects go into its starting scene) and a physics world over it.
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     PhysicsTest() {
         engine::Log::SetQuiet(true);
         _logListener = engine::Log::AddListener(
@@ -42,8 +42,7 @@ protected:
     }
 
     engine::BoxCollider* Box(const std::string& name, glm::vec3 position, glm::vec3 size,
-                             glm::vec3 euler = glm::vec3(0.0f),
-                             glm::vec3 scale = glm::vec3(1.0f)) {
+                             glm::vec3 euler = glm::vec3(0.0f), glm::vec3 scale = glm::vec3(1.0f)) {
         auto* box = Object(name, position, euler, scale)->AddComponent<engine::BoxCollider>();
         box->size = size;
         return box;
@@ -63,7 +62,7 @@ protected:
     std::vector<std::string> logLines;
     std::unique_ptr<engine::PhysicsWorld> world;
 
-private:
+  private:
     engine::Engine _engine;
     int _logListener = 0;
 };
@@ -97,10 +96,10 @@ inline engine::MeshData Ground(int n, float half) {
     return m;
 }
 
-#define EXPECT_VEC3_NEAR(a, b, eps)          \
-    do {                                     \
-        glm::vec3 a_ = (a), b_ = (b);        \
-        EXPECT_NEAR(a_.x, b_.x, eps) << #a;  \
-        EXPECT_NEAR(a_.y, b_.y, eps) << #a;  \
-        EXPECT_NEAR(a_.z, b_.z, eps) << #a;  \
+#define EXPECT_VEC3_NEAR(a, b, eps)         \
+    do {                                    \
+        glm::vec3 a_ = (a), b_ = (b);       \
+        EXPECT_NEAR(a_.x, b_.x, eps) << #a; \
+        EXPECT_NEAR(a_.y, b_.y, eps) << #a; \
+        EXPECT_NEAR(a_.z, b_.z, eps) << #a; \
     } while (0)

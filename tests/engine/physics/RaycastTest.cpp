@@ -1,9 +1,8 @@
-#include "PhysicsFixture.h"
-
-#include <glm/gtc/constants.hpp>
-
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <limits>
+
+#include "PhysicsFixture.h"
 
 using namespace engine;
 
@@ -34,21 +33,49 @@ TEST_F(PhysicsTest, RayOnQuadReportsPointNormalAndTextureCoordinate) {
     auto* quad = Mesh("Quad", UnitQuad());
     const RayCase cases[] = {
         {"centre", {0, 0, -5}, {0, 0, 1}, {0, 0, 0}, {0, 0, -1}, {0.5f, 0.5f}},
-        {"lower right triangle", {0.5f, -0.5f, -5}, {0, 0, 1}, {0.5f, -0.5f, 0}, {0, 0, -1},
+        {"lower right triangle",
+         {0.5f, -0.5f, -5},
+         {0, 0, 1},
+         {0.5f, -0.5f, 0},
+         {0, 0, -1},
          {0.75f, 0.25f}},
-        {"upper left triangle", {-0.6f, 0.8f, -5}, {0, 0, 1}, {-0.6f, 0.8f, 0}, {0, 0, -1},
+        {"upper left triangle",
+         {-0.6f, 0.8f, -5},
+         {0, 0, 1},
+         {-0.6f, 0.8f, 0},
+         {0, 0, -1},
          {0.2f, 0.9f}},
-        {"on the shared diagonal", {0.25f, 0.25f, -5}, {0, 0, 1}, {0.25f, 0.25f, 0}, {0, 0, -1},
+        {"on the shared diagonal",
+         {0.25f, 0.25f, -5},
+         {0, 0, 1},
+         {0.25f, 0.25f, 0},
+         {0, 0, -1},
          {0.625f, 0.625f}},
-        {"just right of the diagonal", {0.301f, 0.3f, -5}, {0, 0, 1}, {0.301f, 0.3f, 0},
-         {0, 0, -1}, {0.6505f, 0.65f}},
-        {"just left of the diagonal", {0.3f, 0.301f, -5}, {0, 0, 1}, {0.3f, 0.301f, 0},
-         {0, 0, -1}, {0.65f, 0.6505f}},
+        {"just right of the diagonal",
+         {0.301f, 0.3f, -5},
+         {0, 0, 1},
+         {0.301f, 0.3f, 0},
+         {0, 0, -1},
+         {0.6505f, 0.65f}},
+        {"just left of the diagonal",
+         {0.3f, 0.301f, -5},
+         {0, 0, 1},
+         {0.3f, 0.301f, 0},
+         {0, 0, -1},
+         {0.65f, 0.6505f}},
         {"corner vertex", {1, 1, -2}, {0, 0, 1}, {1, 1, 0}, {0, 0, -1}, {1, 1}},
-        {"from behind faces back", {0.5f, 0.5f, 3}, {0, 0, -1}, {0.5f, 0.5f, 0}, {0, 0, 1},
+        {"from behind faces back",
+         {0.5f, 0.5f, 3},
+         {0, 0, -1},
+         {0.5f, 0.5f, 0},
+         {0, 0, 1},
          {0.75f, 0.75f}},
         {"slanted", {-3, 0, -3}, {1, 0, 1}, {0, 0, 0}, {0, 0, -1}, {0.5f, 0.5f}},
-        {"unnormalised direction", {0, -0.5f, -4}, {0, 0, 10}, {0, -0.5f, 0}, {0, 0, -1},
+        {"unnormalised direction",
+         {0, -0.5f, -4},
+         {0, 0, 10},
+         {0, -0.5f, 0},
+         {0, 0, -1},
          {0.5f, 0.25f}},
     };
     for (const RayCase& c : cases) ExpectHit(world->Raycast(c.origin, c.direction, 10), c, quad);
@@ -89,7 +116,11 @@ TEST_F(PhysicsTest, RotatedAndScaledMeshFollowsItsTransform) {
     auto uvAt = [](float lx, float ly) { return glm::vec2((lx / 2 + 1) / 2, (ly / 3 + 1) / 2); };
     const RayCase cases[] = {
         {"centre", {5, 1, 0}, {1, 0, 0}, {10, 1, 0}, {-1, 0, 0}, uvAt(0, 0)},
-        {"scaled corner region", {5, 3.5f, -1.5f}, {1, 0, 0}, {10, 3.5f, -1.5f}, {-1, 0, 0},
+        {"scaled corner region",
+         {5, 3.5f, -1.5f},
+         {1, 0, 0},
+         {10, 3.5f, -1.5f},
+         {-1, 0, 0},
          uvAt(1.5f, 2.5f)},
         {"other side", {15, -1, 1}, {-1, 0, 0}, {10, -1, 1}, {1, 0, 0}, uvAt(-1, -2)},
     };
@@ -105,8 +136,12 @@ TEST_F(PhysicsTest, NonUniformScaleTiltsTheNormalCorrectly) {
     m.normals.assign(4, glm::normalize(glm::vec3(-1, 1, 0)));
     m.indices = {0, 1, 2, 0, 2, 3};
     auto* slope = Mesh("Slope", m, {0, 0, 0}, {0, 0, 0}, {1, 2, 1});
-    RayCase c{"from above", {0.25f, 10, 0}, {0, -1, 0}, {0.25f, 0.5f, 0},
-              glm::normalize(glm::vec3(-2, 1, 0)), {0, 0}};
+    RayCase c{"from above",
+              {0.25f, 10, 0},
+              {0, -1, 0},
+              {0.25f, 0.5f, 0},
+              glm::normalize(glm::vec3(-2, 1, 0)),
+              {0, 0}};
     ExpectHit(world->Raycast(c.origin, c.direction, 20), c, slope);
 }
 
@@ -116,7 +151,11 @@ TEST_F(PhysicsTest, RayOnBoxFaces) {
     const RayCase cases[] = {
         {"top", {3, 10, 0}, {0, -1, 0}, {3, 2, 0}, {0, 1, 0}, {0, 0}},
         {"left", {-5, 1, 0.5f}, {1, 0, 0}, {2, 1, 0.5f}, {-1, 0, 0}, {0, 0}},
-        {"front at an angle", {3.5f, 1.5f, -3}, {0, -0.25f, 1}, {3.5f, 1.0f, -1}, {0, 0, -1},
+        {"front at an angle",
+         {3.5f, 1.5f, -3},
+         {0, -0.25f, 1},
+         {3.5f, 1.0f, -1},
+         {0, 0, -1},
          {0, 0}},
         {"bottom", {3.9f, -4, -0.9f}, {0, 1, 0}, {3.9f, 0, -0.9f}, {0, -1, 0}, {0, 0}},
     };
