@@ -1,0 +1,78 @@
+// The real program, headless, as testers and the CI run it.
+#include "Run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--seconds", "x"}, {"--mission", "9"}, {"--size", "12"}};
+    for (const auto& args : cases) {
+        auto r = RunProgram(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.output.rfind("jetwash: ", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find("usage: jetwash"), std::string::npos);
+    }
+    EXPECT_EQ(RunProgram({"--help"}).status, 0);
+    auto v = RunProgram({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_NE(v.output.find("jetwash"), std::string::npos);
+}
+
+TEST(ProgramTest, HeadlessRunStartsTheMissionOnTheVirtualClock) {
+    auto dir = FreshFolder("headless-start");
+    auto trace = dir / "trace.jsonl";
+    auto r = RunProgram({"--headless", "--seconds", "3", "--mission", "0", "--data-dir", (dir / "data").string(),
+                         "--trace", trace.string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto events = ReadTrace(trace);
+    ASSERT_FALSE(events.empty());
+    auto loads = Events(events, "scene_loaded");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["scene"], "Main");
+    EXPECT_TRUE(Events(events, "error").empty()) << r.output;
+    EXPECT_NEAR(events.back()["t"].get<double>(), 3.0, 0.05);
+    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite3"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "jetwash.log"));
+}
+
+TEST(ProgramTest, ADamagedSaveIsSetAsideAndTheGameStillStarts) {
+    auto dir = FreshFolder("damaged-save");
+    fs::create_directories(dir / "data");
+    {
+        std::ofstream f(dir / "data" / "prefs.sqlite3", std::ios::binary);
+        f << "this is not a database, just some bytes that happen to be here";
+    }
+    auto r = RunProgram({"--headless", "--frames", "10", "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    int asideCount = 0;
+    for (auto& e : fs::directory_iterator(dir / "data"))
+        if (e.path().filename().string().find("damaged") != std::string::npos) ++asideCount;
+    EXPECT_EQ(asideCount, 1) << "the damaged store is kept beside the fresh one";
+    EXPECT_NE(r.output.find("damaged"), std::string::npos) << "one log line says so";
+}
+
+TEST(ProgramTest, AScriptNamingNothingOnScreenFailsTheRun) {
+    auto dir = FreshFolder("bad-script");
+    auto script = dir / "bad.script";
+    std::ofstream(script) << "wait 0.5\ntap NoSuchButtonAnywhere\n";
+    auto r = RunProgram({"--headless", "--script", script.string(), "--data-dir", (dir / "data").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("NoSuchButtonAnywhere"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+}
+
+TEST(ProgramTest, MissingContentIsAClearErrorNotACrash) {
+    auto dir = FreshFolder("no-content");
+    auto r = RunProgram({"--headless", "--frames", "1", "--assets", (dir / "nothing").string(), "--data-dir",
+                         (dir / "data").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("no game content"), std::string::npos) << r.output;
+}
+
+}  // namespace
