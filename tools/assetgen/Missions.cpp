@@ -630,7 +630,7 @@ DirtRules MissionDirt(int index) {
             r.streaks = 0.2f;
             break;
         default:  // buildings: grime up from the pavement, rain streaks under the windows
-            r.base = 0.42f;
+            r.base = 0.5f;
             r.patches = 0.35f;
             r.patchScale = 1.2f;
             r.groundGrime = 0.5f;

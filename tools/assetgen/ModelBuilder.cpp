@@ -91,10 +91,11 @@ void ModelBuilder::Sweep(const std::vector<glm::vec2>& bottomSection, float y0,
     const glm::vec2 centre = Centroid(bottomSection);
 
     int chart = -1;
-    float u = 0.0f;
+    float prevRightBottom = 0.0f, prevRightTop = 0.0f, prevHeight = 1.0f;
     int firstChart = -1;
-    float side0U = 0.0f, side0Height = 0.0f;
-    bool side0Placed = false;
+    // Caps unfold about the widest side of the first island, which keeps the island compact.
+    float attachU = 0.0f, attachHeight = 0.0f, attachWidth = -1.0f;
+    std::size_t attachSide = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (((sides >> std::min<std::size_t>(i, 63)) & 1ull) == 0) continue;
         const std::size_t j = (i + 1) % n;
@@ -109,44 +110,54 @@ void ModelBuilder::Sweep(const std::vector<glm::vec2>& bottomSection, float y0,
         if (glm::dot(glm::vec2(normal.x, normal.z), mid - centre) < 0.0f) normal = -normal;
 
         const std::vector<glm::vec3> pts = {b0, b1, t1, t0};
-        float minA = 1e9f, maxA = -1e9f;
-        for (auto p : pts) {
-            minA = std::min(minA, glm::dot(p - b0, e));
-            maxA = std::max(maxA, glm::dot(p - b0, e));
-        }
-        const float width = maxA - minA;
-        if (chart < 0 || (u > 0.0f && u + width > _stripLimit)) {
+        // The side in its own plane: bottom edge (0, 0)-(L, 0), top edge (a0, h)-(a1, h).
+        const float length = glm::dot(b1 - b0, e), a0 = glm::dot(t0 - b0, e), a1 = glm::dot(t1 - b0, e);
+        const float h = glm::dot(t0 - b0, w);
+        // Each side is shifted left until it touches the previous one, so a tapered strip
+        // stays one connected island.
+        auto place = [&]() {
+            if (chart < 0) return -std::min(0.0f, a0);
+            const float hm = std::min(prevHeight, h);
+            const float rightAtTop = prevRightBottom + (prevRightTop - prevRightBottom) * (hm / prevHeight);
+            return std::max(prevRightBottom, rightAtTop - a0 * (hm / h));
+        };
+        float offset = place();
+        if (chart < 0 || (offset > 0.0f && offset + std::max(length, a1) > _stripLimit)) {
             chart = NewChart();
-            u = 0.0f;
             if (firstChart < 0) firstChart = chart;
+            offset = -std::min(0.0f, a0);
         }
         std::vector<glm::vec2> uv;
-        for (auto p : pts) uv.push_back({u - minA + glm::dot(p - b0, e), glm::dot(p - b0, w)});
-        if (i == 0 && chart == firstChart) {
-            side0Placed = true;
-            side0U = u - minA;
-            side0Height = glm::dot(t0 - b0, w);
+        for (auto p : pts) uv.push_back({offset + glm::dot(p - b0, e), glm::dot(p - b0, w)});
+        if (chart == firstChart && length > attachWidth) {
+            attachWidth = length;
+            attachSide = i;
+            attachU = offset;
+            attachHeight = h;
         }
         AddFace(pts, std::move(uv), normal, chart, _style);
-        u += width;
+        prevRightBottom = offset + length;
+        prevRightTop = offset + a1;
+        prevHeight = h;
     }
 
     auto cap = [&](const std::vector<glm::vec2>& section, float y, bool isTop) {
         std::vector<glm::vec3> pts;
         for (auto p : section) pts.push_back(Horizontal(p, y));
-        const glm::vec3 e = glm::normalize(pts[1] - pts[0]);
+        const std::size_t k0 = exact && attachWidth > 0.0f ? attachSide : 0;
+        const glm::vec3 start = pts[k0];
+        const glm::vec3 e = glm::normalize(pts[(k0 + 1) % n] - start);
         glm::vec3 inward = glm::normalize(glm::cross(glm::vec3(0, 1, 0), e));
         const glm::vec2 c = Centroid(section);
-        if (glm::dot(glm::vec2(inward.x, inward.z), c - section[0]) < 0.0f) inward = -inward;
+        if (glm::dot(glm::vec2(inward.x, inward.z), c - section[k0]) < 0.0f) inward = -inward;
         std::vector<glm::vec2> uv;
         int capChart;
-        if (exact && side0Placed) {
-            // Unfolded about side 0's top (or bottom) edge: the cap stays on the strip's island.
+        if (exact && attachWidth > 0.0f) {
+            // Unfolded about that side's top (or bottom) edge: the cap stays on its island.
             capChart = firstChart;
             for (auto p : pts) {
-                const float a = glm::dot(p - pts[0], e), b = glm::dot(p - pts[0], inward);
-                uv.push_back(isTop ? glm::vec2(side0U + a, side0Height + b)
-                                   : glm::vec2(side0U + a, -b));
+                const float a = glm::dot(p - start, e), b = glm::dot(p - start, inward);
+                uv.push_back(isTop ? glm::vec2(attachU + a, attachHeight + b) : glm::vec2(attachU + a, -b));
             }
         } else {
             capChart = NewChart();
@@ -354,8 +365,15 @@ BuiltModel BuildMesh(Model model, const AtlasOptions* atlas) {
             box.max = glm::max(box.max, c);
         }
     }
-    for (auto& box : charts) {
+    // Lay every island on its long side: the packer fills rows better with wide islands.
+    std::vector<bool> turned(charts.size(), false);
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        auto& box = charts[i];
         if (box.min.x > box.max.x) box.min = box.max = glm::vec2(0.0f);
+        if (box.Size().y > box.Size().x) {
+            turned[i] = true;
+            box = ChartBox{{box.min.y, -box.max.x}, {box.max.y, -box.min.x}};
+        }
     }
 
     Packing packing;
@@ -389,7 +407,9 @@ BuiltModel BuildMesh(Model model, const AtlasOptions* atlas) {
             if (atlas && built.atlas.ok) {
                 const auto& box = charts[static_cast<std::size_t>(f.chartId)];
                 const glm::vec2 origin(packing.origin[static_cast<std::size_t>(f.chartId)]);
-                const glm::vec2 texel = origin + (f.chart[k] - box.min) * density;
+                const glm::vec2 c = turned[static_cast<std::size_t>(f.chartId)] ? glm::vec2(f.chart[k].y, -f.chart[k].x)
+                                                                               : f.chart[k];
+                const glm::vec2 texel = origin + (c - box.min) * density;
                 mesh.uvs.push_back(texel / static_cast<float>(atlas->size));
             }
         }
