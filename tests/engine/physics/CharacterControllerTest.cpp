@@ -176,6 +176,52 @@ TEST_F(WalkerTest, ClimbsWalkableSlopesButNotSteeperOnes) {
     }
 }
 
+TEST_F(WalkerTest, StandsStillOnAWalkableSlope) {
+    FloorBox();
+    // A 30 degree ramp rising toward +Z from z = 0.
+    float s = std::sin(glm::radians(30.0f)), k = std::cos(glm::radians(30.0f));
+    MeshData ramp;
+    ramp.positions = {{-5, 0, 0}, {5, 0, 0}, {5, 20 * s, 20 * k}, {-5, 20 * s, 20 * k}};
+    ramp.normals.assign(4, glm::vec3(0, k, -s));
+    ramp.indices = {0, 1, 2, 0, 2, 3};
+    Mesh("Ramp", ramp);
+    auto* cc = Walker({0, 3, 5});
+    GameStep(*cc, {0, 0, 0});
+    glm::vec3 rest = Feet(*cc);
+    ASSERT_TRUE(cc->IsGrounded());
+    EXPECT_NEAR(cc->GroundNormal().y, k, 1e-3f);
+    for (int i = 0; i < 300; ++i) GameStep(*cc, {0, 0, 0});
+    EXPECT_VEC3_NEAR(Feet(*cc), rest, 1e-3f);
+    // Walking up and back down again returns to the same spot.
+    for (int i = 0; i < 50; ++i) GameStep(*cc, {0, 0, 1});
+    EXPECT_GT(Feet(*cc).y, rest.y + 1.0f);
+    for (int i = 0; i < 50; ++i) GameStep(*cc, {0, 0, -1});
+    EXPECT_NEAR(Feet(*cc).z, rest.z, 0.05f);
+    EXPECT_NEAR(Feet(*cc).y, rest.y, 0.05f);
+    EXPECT_TRUE(cc->IsGrounded());
+}
+
+TEST_F(WalkerTest, WedgedIntoACornerStaysStillWithoutPassingEitherWall) {
+    FloorBox();
+    // Two walls meeting at (0, 0, 4) in a V that opens toward the walker.
+    Box("Left", {-1.5f, 1, 2.5f}, {0.2f, 2, 4.6f}, {0, 45, 0});
+    Box("Right", {1.5f, 1, 2.5f}, {0.2f, 2, 4.6f}, {0, -45, 0});
+    const glm::vec3 leftN = glm::normalize(glm::vec3(1, 0, -1));
+    const glm::vec3 rightN = glm::normalize(glm::vec3(-1, 0, -1));
+    auto* cc = Walker({0.3f, 0, 0});
+    std::vector<glm::vec3> trail;
+    for (int i = 0; i < 200; ++i) {
+        GameStep(*cc, {0.2f, 0, 1});
+        trail.push_back(Feet(*cc));
+        glm::vec3 p = Feet(*cc);
+        ASSERT_GE(glm::dot(p - glm::vec3(-1.5f, 0, 2.5f), leftN), 0.1f + cc->radius - 1e-3f) << i;
+        ASSERT_GE(glm::dot(p - glm::vec3(1.5f, 0, 2.5f), rightN), 0.1f + cc->radius - 1e-3f) << i;
+    }
+    // Settled: the last steps do not move it.
+    EXPECT_VEC3_NEAR(trail.back(), trail[trail.size() - 20], 1e-3f);
+    EXPECT_GT(trail.back().z, 1.5f) << "it walked into the corner";
+}
+
 TEST_F(WalkerTest, LargeMovesDoNotTunnelThroughThinWalls) {
     struct Case {
         const char* name;
