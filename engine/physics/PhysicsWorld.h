@@ -75,8 +75,9 @@ class PhysicsWorld {
                                       std::uint32_t layerMask = AllLayers);
 
     // Upright capsule (axis along +Y) of total `height` (caps included) around `center`,
-    // swept along `direction` up to `maxDistance`. Shapes it already overlaps at the start
-    // are ignored unless the sweep moves further into them.
+    // swept along `direction` up to `maxDistance`. Start it clear of colliders: from inside
+    // one it reports a hit at or near 0 unless it moves straight away (CapsuleOverlaps
+    // tells how to get out).
     std::optional<SweepHit> CapsuleCast(glm::vec3 center, float radius, float height,
                                         glm::vec3 direction, float maxDistance,
                                         std::uint32_t layerMask = AllLayers);
