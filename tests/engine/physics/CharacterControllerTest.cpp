@@ -35,6 +35,7 @@ TEST_F(WalkerTest, StandsOnTheFloorUnderTheDownwardPushWithoutJitterOrSinking) {
         const char* name;
         bool meshFloor;
         glm::vec3 walk;
+        bool missionCapsule = false;
     } cases[] = {
         {"box floor, standing", false, {0, 0, 0}},
         {"box floor, walking", false, {0, 0, 1}},
@@ -43,6 +44,8 @@ TEST_F(WalkerTest, StandsOnTheFloorUnderTheDownwardPushWithoutJitterOrSinking) {
         {"mesh floor, walking across its triangles", true, {1, 0, 0.3f}},
         {"mesh floor, looking down while walking", true, {0, -0.5f, 1}},
         {"box floor, looking up while walking", false, {0, 0.7f, 1}},
+        {"mission capsule, mesh floor, walking", true, {0.4f, 0, 1}, true},
+        {"mission capsule, box floor, standing", false, {0, 0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,11 +53,21 @@ TEST_F(WalkerTest, StandsOnTheFloorUnderTheDownwardPushWithoutJitterOrSinking) {
                           ? static_cast<Collider*>(Mesh("Floor", Ground(40, 30)))
                           : static_cast<Collider*>(Box("Floor", {0, -0.5f, 0}, {60, 1, 60}));
         auto* cc = Walker({-10, 0.3f, -10});
+        float feetBelowOrigin = 0;
+        if (c.missionCapsule) {
+            // The mission scene's player: the object sits at eye height.
+            cc->radius = 0.3f;
+            cc->height = 1.8f;
+            cc->center = {0, -0.3f, 0};
+            cc->skinWidth = 0.02f;
+            feetBelowOrigin = 1.2f;
+            cc->GetTransform().SetPosition({-10, 0.3f + feetBelowOrigin, -10});
+        }
         GameStep(*cc, c.walk);
         ASSERT_TRUE(cc->IsGrounded());
         const float rest = Feet(*cc).y;
         // It rests a skin's width above the floor.
-        EXPECT_NEAR(rest, cc->skinWidth, 2e-3f);
+        EXPECT_NEAR(rest - feetBelowOrigin, cc->skinWidth, 2e-3f);
         glm::vec3 start = Feet(*cc);
         float lowest = rest, highest = rest;
         int airborne = 0;
