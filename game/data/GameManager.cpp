@@ -68,21 +68,15 @@ void GameManager::ReadFields(engine::FieldReader& reader) {
 }
 
 void GameManager::InitMissionData() {
-    struct Row {
-        const char* name;
-        int stars;
-    };
-    static constexpr Row catalogue[Constants::MissionCount] = {
-        {"Dumpmoor", 2}, {"Ferrowick", 3}, {"Tessaly", 2}, {"Orrin", 4},
-        {"Pellam", 3},   {"Garvel", 3},    {"Ystrad", 5},  {"Cumbry", 5},
-    };
+    static_assert(MissionCatalogue.size() == Constants::MissionCount);
     auto& prefs = engine::Prefs::Instance();
     const std::string stem(ToString(PrefsType::Mission));
     prefs.SetInt(stem + "0", 1);
     _missionDatas.clear();
     for (int i = 0; i < Constants::MissionCount; ++i) {
         bool open = prefs.GetInt(stem + std::to_string(i), 0) == 1;
-        _missionDatas.emplace_back(open, catalogue[i].name, catalogue[i].stars);
+        const auto& row = MissionCatalogue[static_cast<std::size_t>(i)];
+        _missionDatas.emplace_back(open, std::string(row.name), row.stars);
     }
 }
 

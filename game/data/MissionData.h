@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace game {
@@ -19,5 +21,16 @@ class MissionData {
   private:
     std::string _missionName;
 };
+
+// The fixed rows of the mission catalogue, by mission index: the display title (also the
+// tag of the mission's object template) and the star rating.
+struct MissionCatalogueRow {
+    std::string_view name;
+    int stars;
+};
+inline constexpr std::array<MissionCatalogueRow, 8> MissionCatalogue = {{
+    {"Dumpmoor", 2}, {"Ferrowick", 3}, {"Tessaly", 2}, {"Orrin", 4},
+    {"Pellam", 3}, {"Garvel", 3}, {"Ystrad", 5}, {"Cumbry", 5},
+}};
 
 }  // namespace game
