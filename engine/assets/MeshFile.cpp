@@ -27,7 +27,7 @@ void SetError(std::string* error, std::string text) {
 
 // Reads from a byte string; every read checks what is left first.
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& bytes) : _bytes(bytes) {}
 
     std::size_t Left() const { return _bytes.size() - _pos; }
@@ -45,7 +45,7 @@ public:
         _pos += count;
     }
 
-private:
+  private:
     const std::string& _bytes;
     std::size_t _pos = 0;
 };
@@ -78,7 +78,8 @@ std::optional<std::string> CheckMesh(const MeshData& mesh) {
     if (n > std::numeric_limits<std::uint32_t>::max()) return "too many vertices";
     if (mesh.normals.size() != n) return "normals count differs from positions";
     if (!mesh.uvs.empty() && mesh.uvs.size() != n) return "uv count differs from positions";
-    if (!mesh.colors.empty() && mesh.colors.size() != n) return "colour count differs from positions";
+    if (!mesh.colors.empty() && mesh.colors.size() != n)
+        return "colour count differs from positions";
     if (mesh.indices.size() % 3 != 0) return "index count is not a multiple of three";
     if (mesh.indices.size() > std::numeric_limits<std::uint32_t>::max()) return "too many indices";
     for (std::uint32_t index : mesh.indices) {
@@ -121,7 +122,8 @@ std::optional<MeshData> ParseMeshBytes(const std::string& bytes, std::string* er
         return std::nullopt;
     }
     if (indexCount % 3 != 0) {
-        SetError(error, "index count " + std::to_string(indexCount) + " is not a multiple of three");
+        SetError(error,
+                 "index count " + std::to_string(indexCount) + " is not a multiple of three");
         return std::nullopt;
     }
     const bool hasUvs = (flags & FlagUvs) != 0;
@@ -207,8 +209,7 @@ std::optional<std::string> SerializeMesh(const MeshData& mesh, std::string* erro
     Append(out, static_cast<std::uint32_t>(mesh.markers.size()));
     auto appendArray = [&out](const auto& values) {
         if (values.empty()) return;
-        out.append(reinterpret_cast<const char*>(values.data()),
-                   values.size() * sizeof(values[0]));
+        out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(values[0]));
     };
     appendArray(mesh.positions);
     appendArray(mesh.normals);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/assets/MeshData.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "engine/assets/MeshData.h"
 
 namespace engine {
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "tools/assetgen/Dirt.h"
-#include "tools/assetgen/ModelBuilder.h"
-
-#include <nlohmann/json.hpp>
-
 #include <array>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "tools/assetgen/Dirt.h"
+#include "tools/assetgen/ModelBuilder.h"
 
 namespace assetgen {
 

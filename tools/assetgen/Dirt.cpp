@@ -1,12 +1,11 @@
 #include "tools/assetgen/Dirt.h"
 
-#include "tools/assetgen/Noise.h"
-
+#include <algorithm>
+#include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
-#include <algorithm>
-#include <cmath>
+#include "tools/assetgen/Noise.h"
 
 namespace assetgen {
 
@@ -19,12 +18,18 @@ float SmoothStep(float e0, float e1, float x) {
 
 float SurfaceFactor(Surface s) {
     switch (s) {
-        case Surface::Glass: return 0.7f;
-        case Surface::Rubber: return 0.75f;
-        case Surface::Metal: return 0.85f;
-        case Surface::Fabric: return 0.9f;
-        case Surface::Roof: return 0.9f;
-        default: return 1.0f;
+        case Surface::Glass:
+            return 0.7f;
+        case Surface::Rubber:
+            return 0.75f;
+        case Surface::Metal:
+            return 0.85f;
+        case Surface::Fabric:
+            return 0.9f;
+        case Surface::Roof:
+            return 0.9f;
+        default:
+            return 1.0f;
     }
 }
 
@@ -84,7 +89,8 @@ struct DirtField {
         for (auto c : rules.splashCentres) {
             const float dist = glm::length(p - c);
             const float blotch = SmoothStep(0.4f, 0.7f, noise.Fbm(p * 6.0f + 11.0f, 3));
-            d += rules.splashes * (1.0f - SmoothStep(0.15f, rules.splashRadius, dist)) * (0.3f + blotch);
+            d += rules.splashes * (1.0f - SmoothStep(0.15f, rules.splashRadius, dist)) *
+                 (0.3f + blotch);
         }
         if (n.y > 0.7f) d += 0.12f;  // dust settles on what faces up
         d *= SurfaceFactor(style.surface) * style.dirt;
@@ -107,13 +113,17 @@ Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_
     std::vector<float> value(priority.size(), 0.0f);
     const float scale = static_cast<float>(size);
     for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
-        const std::uint32_t i0 = mesh.indices[t * 3], i1 = mesh.indices[t * 3 + 1], i2 = mesh.indices[t * 3 + 2];
-        const glm::vec2 a = mesh.uvs[i0] * scale, b = mesh.uvs[i1] * scale, c = mesh.uvs[i2] * scale;
+        const std::uint32_t i0 = mesh.indices[t * 3], i1 = mesh.indices[t * 3 + 1],
+                            i2 = mesh.indices[t * 3 + 2];
+        const glm::vec2 a = mesh.uvs[i0] * scale, b = mesh.uvs[i1] * scale,
+                        c = mesh.uvs[i2] * scale;
         const Face& face = built.model.faces[static_cast<std::size_t>(built.triangleFace[t])];
         const int xMin = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-        const int xMax = std::min(size - 1, static_cast<int>(std::floor(std::max({a.x, b.x, c.x}))));
+        const int xMax =
+            std::min(size - 1, static_cast<int>(std::floor(std::max({a.x, b.x, c.x}))));
         const int yMin = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-        const int yMax = std::min(size - 1, static_cast<int>(std::floor(std::max({a.y, b.y, c.y}))));
+        const int yMax =
+            std::min(size - 1, static_cast<int>(std::floor(std::max({a.y, b.y, c.y}))));
         for (int y = yMin; y <= yMax; ++y) {
             for (int x = xMin; x <= xMax; ++x) {
                 if (!TriangleTouchesTexel(a, b, c, x, y)) continue;
@@ -178,7 +188,8 @@ Image MakeBrush(int size) {
     const float inner = 0.08f * static_cast<float>(size), outer = 0.44f * static_cast<float>(size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float r = std::hypot(static_cast<float>(x) - centre, static_cast<float>(y) - centre);
+            const float r =
+                std::hypot(static_cast<float>(x) - centre, static_cast<float>(y) - centre);
             const float keep = SmoothStep(inner, outer, r);
             std::uint8_t* px = brush.At(x, y);
             px[0] = 0;
@@ -195,7 +206,9 @@ const glm::vec3 GrimeDark(0.20f, 0.17f, 0.11f);
 const glm::vec3 GrimeLight(0.42f, 0.36f, 0.23f);
 }  // namespace
 
-glm::vec3 GrimeMeanColour() { return 0.5f * (GrimeDark + GrimeLight); }
+glm::vec3 GrimeMeanColour() {
+    return 0.5f * (GrimeDark + GrimeLight);
+}
 
 Image MakeGrime(int size, std::uint32_t seed) {
     Image grime(size, size);
@@ -211,7 +224,8 @@ Image MakeGrime(int size, std::uint32_t seed) {
             if (specks > 0.68f) t *= 0.6f;
             const glm::vec3 c = glm::mix(GrimeDark, GrimeLight, t);
             std::uint8_t* px = grime.At(x, y);
-            for (int k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>(std::lround(c[k] * 255.0f));
+            for (int k = 0; k < 3; ++k)
+                px[k] = static_cast<std::uint8_t>(std::lround(c[k] * 255.0f));
             px[3] = 255;
         }
     }

@@ -1,24 +1,24 @@
 #pragma once
 
+#include <cstdint>
+
 #include "tools/assetgen/Image.h"
 #include "tools/assetgen/ModelBuilder.h"
-
-#include <cstdint>
 
 namespace assetgen {
 
 // How an object gets dirty. All heights are metres above the model's ground.
 struct DirtRules {
-    float base = 0.45f;         // general film of dirt on every surface
-    float patches = 0.35f;      // blotchy noise on top of the film
-    float patchScale = 1.6f;    // noise features per metre
-    float groundGrime = 0.5f;   // extra grime at the foot of the object...
-    float groundHeight = 0.8f;  // ...fading out over this height
-    float streaks = 0.45f;      // rain streaks under sills and down walls
-    float splashes = 0.0f;      // mud splashes (wheels): strength
+    float base = 0.45f;                    // general film of dirt on every surface
+    float patches = 0.35f;                 // blotchy noise on top of the film
+    float patchScale = 1.6f;               // noise features per metre
+    float groundGrime = 0.5f;              // extra grime at the foot of the object...
+    float groundHeight = 0.8f;             // ...fading out over this height
+    float streaks = 0.45f;                 // rain streaks under sills and down walls
+    float splashes = 0.0f;                 // mud splashes (wheels): strength
     std::vector<glm::vec3> splashCentres;  // model space, splashes spread around these
     float splashRadius = 0.8f;
-    float reach = 4.4f;         // above this height dirt fades: the spray cannot get there
+    float reach = 4.4f;  // above this height dirt fades: the spray cannot get there
 };
 
 // The dirt mask of a built model: green = dirt (0..1), red and blue 0, alpha 1 on the

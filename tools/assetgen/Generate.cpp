@@ -1,12 +1,12 @@
 #include "tools/assetgen/Generate.h"
 
+#include <fstream>
+#include <system_error>
+
 #include "engine/assets/MeshFile.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Dirt.h"
 #include "tools/assetgen/Image.h"
-
-#include <fstream>
-#include <system_error>
 
 namespace assetgen {
 
@@ -22,7 +22,8 @@ bool MakeDirs(const std::filesystem::path& dir, std::string* error) {
     return true;
 }
 
-bool WriteMesh(const std::filesystem::path& file, const engine::MeshData& mesh, std::string* error) {
+bool WriteMesh(const std::filesystem::path& file, const engine::MeshData& mesh,
+               std::string* error) {
     if (!MakeDirs(file.parent_path(), error)) return false;
     std::string why;
     if (!engine::WriteMeshFile(file, mesh, &why)) {
@@ -45,24 +46,30 @@ bool GenerateAll(const std::filesystem::path& root, std::uint32_t seed, std::str
         options.size = site.maskSize;
         BuiltModel built = BuildMesh(BuildMissionModel(i), &options);
         if (!built.atlas.ok) {
-            if (error) *error = std::string(site.templateName) + ": the atlas does not fit its mask";
+            if (error)
+                *error = std::string(site.templateName) + ": the atlas does not fit its mask";
             return false;
         }
-        const Image mask = MakeDirtMask(built, MissionDirt(i), seed + 7919u * static_cast<std::uint32_t>(i + 1));
-        if (!WriteMesh(root / "Models/Clean" / (std::string(site.templateName) + ".mesh"), built.mesh, error) ||
-            !WriteImage(root / "Textures/Dirt" / (std::string(site.templateName) + ".png"), mask, error)) {
+        const Image mask =
+            MakeDirtMask(built, MissionDirt(i), seed + 7919u * static_cast<std::uint32_t>(i + 1));
+        if (!WriteMesh(root / "Models/Clean" / (std::string(site.templateName) + ".mesh"),
+                       built.mesh, error) ||
+            !WriteImage(root / "Textures/Dirt" / (std::string(site.templateName) + ".png"), mask,
+                        error)) {
             return false;
         }
     }
     for (int i = 0; i < GunCount; ++i) {
         const BuiltModel built = BuildMesh(BuildGun(i), nullptr);
-        if (!WriteMesh(root / "Models/Guns" / ("WaterGun_" + std::to_string(i) + ".mesh"), built.mesh, error)) {
+        if (!WriteMesh(root / "Models/Guns" / ("WaterGun_" + std::to_string(i) + ".mesh"),
+                       built.mesh, error)) {
             return false;
         }
     }
     for (auto& piece : BuildStreetModels()) {
         const BuiltModel built = BuildMesh(std::move(piece.model), nullptr);
-        if (!WriteMesh(root / "Models/Street" / (piece.name + ".mesh"), built.mesh, error)) return false;
+        if (!WriteMesh(root / "Models/Street" / (piece.name + ".mesh"), built.mesh, error))
+            return false;
     }
     if (!WriteImage(root / "Textures/Brush.png", MakeBrush(32), error) ||
         !WriteImage(root / "Textures/Grime.png", MakeGrime(256, seed ^ 0x6a09e667u), error)) {

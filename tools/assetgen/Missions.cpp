@@ -1,10 +1,9 @@
-#include "tools/assetgen/Content.h"
-#include "tools/assetgen/Parts.h"
-
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include <cmath>
+#include "tools/assetgen/Content.h"
+#include "tools/assetgen/Parts.h"
 
 namespace assetgen {
 
@@ -18,10 +17,10 @@ namespace {
 struct SiteSpec {
     const char* name;
     glm::vec3 player;
-    glm::vec3 base;        // ground point under the object's centre
+    glm::vec3 base;  // ground point under the object's centre
     float yaw;
-    float frontDistance;   // player to the object's near face, along the line to its centre
-    float targetHeight;    // height above the object's ground that the start view meets
+    float frontDistance;  // player to the object's near face, along the line to its centre
+    float targetHeight;   // height above the object's ground that the start view meets
     int maskSize;
 };
 
@@ -53,8 +52,8 @@ void RubbishBin(B& b) {
     b.SetStripLimit(10.0f);
     // Body flares toward the top, standing on a small plinth.
     b.Loft({{-0.27f, -0.29f}, {0.27f, -0.29f}, {0.27f, 0.29f}, {-0.27f, 0.29f}}, 0.06f,
-           {{-0.33f, -0.36f}, {0.33f, -0.36f}, {0.33f, 0.36f}, {-0.33f, 0.36f}}, 1.02f, ~0ull, false,
-           true);
+           {{-0.33f, -0.36f}, {0.33f, -0.36f}, {0.33f, 0.36f}, {-0.33f, 0.36f}}, 1.02f, ~0ull,
+           false, true);
     b.SetStyle(Paint(lid));
     b.Box({-0.36f, 1.02f, -0.39f}, {0.36f, 1.07f, 0.39f});
     // Lid, slightly domed, with a front lip to lift it by.
@@ -88,14 +87,20 @@ void Car(B& b) {
     const glm::vec4 paint = Rgb(236, 84, 70), trim = Rgb(250, 250, 246);
     b.SetStripLimit(12.0f);
     // Profiles in (height, length) swept across the width: local +Y turns to world -X.
-    auto sweep = [&](const std::vector<glm::vec2>& profile, float halfWidth, bool top, bool bottom) {
+    auto sweep = [&](const std::vector<glm::vec2>& profile, float halfWidth, bool top,
+                     bool bottom) {
         b.Push();
         b.Rotate(90.0f, {0, 0, 1});
         b.Prism(profile, -halfWidth, halfWidth, ~0ull, top, bottom);
         b.Pop();
     };
     b.SetStyle(Paint(paint));
-    sweep({{0.28f, -1.82f}, {0.28f, 1.82f}, {0.52f, 1.9f}, {0.78f, 1.8f}, {0.88f, 1.2f}, {0.88f, -1.55f},
+    sweep({{0.28f, -1.82f},
+           {0.28f, 1.82f},
+           {0.52f, 1.9f},
+           {0.78f, 1.8f},
+           {0.88f, 1.2f},
+           {0.88f, -1.55f},
            {0.72f, -1.88f}},
           0.82f, true, true);
     // Cabin: glass all round under a painted roof.
@@ -146,7 +151,8 @@ void Boat(B& b) {
     b.SetStyle(trailer);
     b.Box({-0.62f, 0.42f, -2.3f}, {-0.5f, 0.52f, 2.2f});
     b.Box({0.5f, 0.42f, -2.3f}, {0.62f, 0.52f, 2.2f});
-    for (float z : {-2.0f, -0.2f, 1.6f}) b.Box({-0.5f, 0.43f, z}, {0.5f, 0.51f, z + 0.12f}, B::AllBox & ~(B::NegX | B::PosX));
+    for (float z : {-2.0f, -0.2f, 1.6f})
+        b.Box({-0.5f, 0.43f, z}, {0.5f, 0.51f, z + 0.12f}, B::AllBox & ~(B::NegX | B::PosX));
     b.Loft({{-0.56f, 2.2f}, {0.56f, 2.2f}, {0.06f, 3.6f}, {-0.06f, 3.6f}}, 0.42f,
            {{-0.56f, 2.2f}, {0.56f, 2.2f}, {0.06f, 3.6f}, {-0.06f, 3.6f}}, 0.52f);
     b.SetStyle(Of(palette::Steel, Surface::Metal));
@@ -164,8 +170,9 @@ void Boat(B& b) {
     b.Box({0.3f, 0.52f, -2.0f}, {0.42f, 0.66f, 1.4f}, B::AllBox & ~B::NegY);
 
     // Hull: stacked bands of one shape, each a larger copy of the keel's outline.
-    const std::vector<glm::vec2> deck = {{-1.02f, -2.45f}, {1.02f, -2.45f}, {1.08f, 0.9f}, {0.55f, 2.2f},
-                                         {0.0f, 2.75f}, {-0.55f, 2.2f}, {-1.08f, 0.9f}};
+    const std::vector<glm::vec2> deck = {{-1.02f, -2.45f}, {1.02f, -2.45f}, {1.08f, 0.9f},
+                                         {0.55f, 2.2f},    {0.0f, 2.75f},   {-0.55f, 2.2f},
+                                         {-1.08f, 0.9f}};
     const glm::vec2 about(0.0f, 0.0f);
     struct Band {
         float y0, y1, s0, s1;
@@ -178,8 +185,8 @@ void Boat(B& b) {
     for (std::size_t i = 0; i < std::size(bands); ++i) {
         const Band& band = bands[i];
         b.SetStyle(Paint(band.colour));
-        b.Loft(Scaled(deck, band.s0, about), band.y0, Scaled(deck, band.s1, about), band.y1, ~0ull, false,
-               i == 0);
+        b.Loft(Scaled(deck, band.s0, about), band.y0, Scaled(deck, band.s1, about), band.y1, ~0ull,
+               false, i == 0);
     }
     // Deck planks and a gunwale rail.
     b.SetStyle(Of(palette::Wood, Surface::Wood));
@@ -241,23 +248,30 @@ void Stall(B& b) {
         const float x0 = -w - 0.15f + (2.0f * w + 0.3f) * static_cast<float>(i) / stripes;
         const float x1 = -w - 0.15f + (2.0f * w + 0.3f) * static_cast<float>(i + 1) / stripes;
         b.SetStyle(Of(i % 2 ? palette::White : Rgb(232, 60, 64), Surface::Fabric));
-        b.Loft({{x0, frontZ - 0.03f}, {x1, frontZ - 0.03f}, {x1, frontZ}, {x0, frontZ}}, frontY - 0.22f,
-               {{x0, frontZ - 0.03f}, {x1, frontZ - 0.03f}, {x1, frontZ}, {x0, frontZ}}, frontY, 0b0101ull,
-               false, true);
+        b.Loft({{x0, frontZ - 0.03f}, {x1, frontZ - 0.03f}, {x1, frontZ}, {x0, frontZ}},
+               frontY - 0.22f,
+               {{x0, frontZ - 0.03f}, {x1, frontZ - 0.03f}, {x1, frontZ}, {x0, frontZ}}, frontY,
+               0b0101ull, false, true);
     }
     // Name board on top.
     b.SetStyle(Paint(palette::Gold));
     b.Box({-0.8f, 2.55f, 0.62f}, {0.8f, 2.95f, 0.7f}, B::AllBox & ~B::NegY);
     // Crates of fruit on the counter and the shelf.
-    const glm::vec4 fruit[] = {Rgb(255, 140, 30), Rgb(120, 210, 60), Rgb(230, 40, 50), Rgb(255, 220, 50)};
+    const glm::vec4 fruit[] = {Rgb(255, 140, 30), Rgb(120, 210, 60), Rgb(230, 40, 50),
+                               Rgb(255, 220, 50)};
     auto crate = [&](glm::vec3 at, glm::vec4 colour) {
         b.SetStyle(Of(palette::WoodDark, Surface::Wood));
-        b.Box(at + glm::vec3(-0.24f, 0.0f, -0.17f), at + glm::vec3(0.24f, 0.2f, 0.17f), B::AllBox & ~B::NegY & ~B::PosY);
+        b.Box(at + glm::vec3(-0.24f, 0.0f, -0.17f), at + glm::vec3(0.24f, 0.2f, 0.17f),
+              B::AllBox & ~B::NegY & ~B::PosY);
         b.SetStyle(Paint(colour, 0.7f));
-        b.Loft({{at.x - 0.22f, at.z - 0.15f}, {at.x + 0.22f, at.z - 0.15f}, {at.x + 0.22f, at.z + 0.15f},
+        b.Loft({{at.x - 0.22f, at.z - 0.15f},
+                {at.x + 0.22f, at.z - 0.15f},
+                {at.x + 0.22f, at.z + 0.15f},
                 {at.x - 0.22f, at.z + 0.15f}},
                at.y + 0.2f,
-               {{at.x - 0.14f, at.z - 0.08f}, {at.x + 0.14f, at.z - 0.08f}, {at.x + 0.14f, at.z + 0.08f},
+               {{at.x - 0.14f, at.z - 0.08f},
+                {at.x + 0.14f, at.z - 0.08f},
+                {at.x + 0.14f, at.z + 0.08f},
                 {at.x - 0.14f, at.z + 0.08f}},
                at.y + 0.3f, ~0ull, true, false);
     };
@@ -293,15 +307,18 @@ void FlowerBox(B& b, float x0, float x1, float y, float z) {
     int k = 0;
     for (float x = x0 + 0.12f; x < x1 - 0.1f; x += 0.22f, ++k) {
         b.SetStyle(Paint(petals[k % 3], 0.6f));
-        b.Box({x - 0.05f, y + 0.12f, z - 0.17f}, {x + 0.05f, y + 0.2f, z - 0.07f}, B::AllBox & ~B::NegY);
+        b.Box({x - 0.05f, y + 0.12f, z - 0.17f}, {x + 0.05f, y + 0.2f, z - 0.07f},
+              B::AllBox & ~B::NegY);
     }
 }
 
 void Cottage(B& b) {
     const float x0 = -4.0f, x1 = 4.0f, z0 = -3.0f, z1 = 3.0f, h = 2.7f;
-    const glm::vec4 walls = Rgb(252, 238, 204), door = Rgb(60, 130, 210), shutters = Rgb(90, 170, 110);
+    const glm::vec4 walls = Rgb(252, 238, 204), door = Rgb(60, 130, 210),
+                    shutters = Rgb(90, 170, 110);
     WallSet w;
-    w.front = {Door(3.5f, 4.5f, 2.05f, door), Window(1.0f, 0.95f, 2.3f, 2.05f), Window(5.7f, 0.95f, 7.0f, 2.05f)};
+    w.front = {Door(3.5f, 4.5f, 2.05f, door), Window(1.0f, 0.95f, 2.3f, 2.05f),
+               Window(5.7f, 0.95f, 7.0f, 2.05f)};
     w.right = {Window(2.3f, 0.95f, 3.7f, 2.05f)};
     w.back = {Window(1.2f, 0.95f, 2.5f, 2.05f), Window(5.5f, 0.95f, 6.8f, 2.05f)};
     w.left = {Window(2.3f, 0.95f, 3.7f, 2.05f)};
@@ -315,8 +332,10 @@ void Cottage(B& b) {
     // Shutters beside the front windows, sills and flower boxes below them.
     for (float u : {1.0f, 5.7f}) {
         b.SetStyle(Paint(shutters));
-        b.Box({x0 + u - 0.42f, 0.95f, z0 - 0.05f}, {x0 + u - 0.06f, 2.05f, z0}, B::AllBox & ~B::PosZ);
-        b.Box({x0 + u + 1.36f, 0.95f, z0 - 0.05f}, {x0 + u + 1.72f, 2.05f, z0}, B::AllBox & ~B::PosZ);
+        b.Box({x0 + u - 0.42f, 0.95f, z0 - 0.05f}, {x0 + u - 0.06f, 2.05f, z0},
+              B::AllBox & ~B::PosZ);
+        b.Box({x0 + u + 1.36f, 0.95f, z0 - 0.05f}, {x0 + u + 1.72f, 2.05f, z0},
+              B::AllBox & ~B::PosZ);
         FlowerBox(b, x0 + u - 0.02f, x0 + u + 1.32f, 0.93f, z0);
     }
     // Porch roof over the door and a step.
@@ -340,11 +359,12 @@ void TownHouse(B& b) {
     const glm::vec4 walls = Rgb(150, 200, 236), trim = palette::White, door = Rgb(230, 70, 90);
     WallSet w;
     w.front = {Door(0.5f, 1.5f, 2.2f, door), Window(2.4f, 0.7f, 5.6f, 2.3f),
-               Window(0.5f, 3.5f, 1.6f, 5.0f), Window(2.65f, 3.5f, 3.75f, 5.0f), Window(4.8f, 3.5f, 5.9f, 5.0f)};
-    w.right = {Window(1.2f, 1.0f, 2.3f, 2.3f), Window(3.7f, 1.0f, 4.8f, 2.3f), Window(1.2f, 3.5f, 2.3f, 5.0f),
-               Window(3.7f, 3.5f, 4.8f, 5.0f)};
-    w.back = {Window(1.0f, 1.0f, 2.1f, 2.3f), Window(4.3f, 1.0f, 5.4f, 2.3f), Window(1.0f, 3.5f, 2.1f, 5.0f),
-              Window(4.3f, 3.5f, 5.4f, 5.0f)};
+               Window(0.5f, 3.5f, 1.6f, 5.0f), Window(2.65f, 3.5f, 3.75f, 5.0f),
+               Window(4.8f, 3.5f, 5.9f, 5.0f)};
+    w.right = {Window(1.2f, 1.0f, 2.3f, 2.3f), Window(3.7f, 1.0f, 4.8f, 2.3f),
+               Window(1.2f, 3.5f, 2.3f, 5.0f), Window(3.7f, 3.5f, 4.8f, 5.0f)};
+    w.back = {Window(1.0f, 1.0f, 2.1f, 2.3f), Window(4.3f, 1.0f, 5.4f, 2.3f),
+              Window(1.0f, 3.5f, 2.1f, 5.0f), Window(4.3f, 3.5f, 5.4f, 5.0f)};
     w.left = w.right;
     w.sideGable = 1.7f;
     b.SetStyle(Paint(walls));
@@ -410,9 +430,13 @@ void CornerRestaurant(B& b) {
     b.Wall({x0, 0, z1}, {0, 0, -1}, z1 - z0, h, left);
     // Flat roof with a parapet.
     b.SetStyle(Of(Rgb(150, 150, 160), Surface::Roof, 0.3f));
-    b.Prism({{x0, z0}, {x1 - cut, z0}, {x1, z0 + cut}, {x1, z1}, {x0, z1}}, h - 0.05f, h, 0ull, true, false);
+    b.Prism({{x0, z0}, {x1 - cut, z0}, {x1, z0 + cut}, {x1, z1}, {x0, z1}}, h - 0.05f, h, 0ull,
+            true, false);
     b.SetStyle(Paint(trim));
-    b.Prism({{x0 - 0.1f, z0 - 0.1f}, {x1 - cut + 0.04f, z0 - 0.1f}, {x1 + 0.1f, z0 + cut - 0.04f}, {x1 + 0.1f, z1 + 0.1f},
+    b.Prism({{x0 - 0.1f, z0 - 0.1f},
+             {x1 - cut + 0.04f, z0 - 0.1f},
+             {x1 + 0.1f, z0 + cut - 0.04f},
+             {x1 + 0.1f, z1 + 0.1f},
              {x0 - 0.1f, z1 + 0.1f}},
             h, h + 0.45f, ~0ull, true, false);
     // Green awnings over the big front and side windows.
@@ -443,20 +467,24 @@ void CornerRestaurant(B& b) {
         const glm::vec3 mid = {x1 - 0.5f * cut, 0.0f, z0 + 0.5f * cut};
         const glm::vec3 dir = glm::normalize(glm::vec3(1, 0, 1));
         const glm::vec3 normal = glm::normalize(glm::cross(glm::vec3(0, 1, 0), dir));
-        const glm::vec3 origin = mid - dir * (0.5f * boardW) + normal * 0.16f + glm::vec3(0, 2.85f, 0);
+        const glm::vec3 origin =
+            mid - dir * (0.5f * boardW) + normal * 0.16f + glm::vec3(0, 2.85f, 0);
         std::vector<Opening> letters;
         AddLetters(letters, "TRELL", 0.25f, 0.18f, pixel, Paint(trim));
         b.SetStyle(Paint(Rgb(220, 50, 50)));
         b.Wall(origin, dir, boardW, boardH, letters);
         // The board's edges and back.
         const glm::vec3 o2 = origin - normal * 0.0f;
-        b.Polygon({o2 + normal * 0.16f, o2, o2 + glm::vec3(0, boardH, 0), o2 + normal * 0.16f + glm::vec3(0, boardH, 0)},
+        b.Polygon({o2 + normal * 0.16f, o2, o2 + glm::vec3(0, boardH, 0),
+                   o2 + normal * 0.16f + glm::vec3(0, boardH, 0)},
                   -dir);
         const glm::vec3 e2 = origin + dir * boardW;
-        b.Polygon({e2, e2 + normal * 0.16f, e2 + normal * 0.16f + glm::vec3(0, boardH, 0), e2 + glm::vec3(0, boardH, 0)},
+        b.Polygon({e2, e2 + normal * 0.16f, e2 + normal * 0.16f + glm::vec3(0, boardH, 0),
+                   e2 + glm::vec3(0, boardH, 0)},
                   dir);
         b.Polygon({origin + glm::vec3(0, boardH, 0), e2 + glm::vec3(0, boardH, 0),
-                   e2 + normal * 0.16f + glm::vec3(0, boardH, 0), origin + normal * 0.16f + glm::vec3(0, boardH, 0)},
+                   e2 + normal * 0.16f + glm::vec3(0, boardH, 0),
+                   origin + normal * 0.16f + glm::vec3(0, boardH, 0)},
                   {0, 1, 0});
         b.Polygon({origin + normal * 0.16f, e2 + normal * 0.16f, e2, origin}, {0, -1, 0});
         b.Pop();
@@ -477,14 +505,18 @@ void BigRestaurant(B& b) {
     const float x0 = -5.5f, x1 = 5.5f, z0 = -3.5f, z1 = 3.5f, h = 6.0f;
     const glm::vec4 walls = Rgb(246, 156, 136), trim = Rgb(255, 246, 230), teal = Rgb(40, 170, 180);
     WallSet w;
-    w.front = {Window(0.6f, 0.5f, 3.1f, 2.6f, palette::GlassDark, trim), Door(4.6f, 6.4f, 2.6f, teal),
-               Window(7.9f, 0.5f, 10.4f, 2.6f, palette::GlassDark, trim), Window(0.9f, 3.5f, 2.3f, 5.0f),
-               Window(3.3f, 3.5f, 4.7f, 5.0f), Window(6.3f, 3.5f, 7.7f, 5.0f), Window(8.7f, 3.5f, 10.1f, 5.0f)};
-    w.right = {Window(1.5f, 0.8f, 3.0f, 2.5f), Window(4.0f, 0.8f, 5.5f, 2.5f), Window(1.5f, 3.5f, 3.0f, 5.0f),
-               Window(4.0f, 3.5f, 5.5f, 5.0f)};
+    w.front = {Window(0.6f, 0.5f, 3.1f, 2.6f, palette::GlassDark, trim),
+               Door(4.6f, 6.4f, 2.6f, teal),
+               Window(7.9f, 0.5f, 10.4f, 2.6f, palette::GlassDark, trim),
+               Window(0.9f, 3.5f, 2.3f, 5.0f),
+               Window(3.3f, 3.5f, 4.7f, 5.0f),
+               Window(6.3f, 3.5f, 7.7f, 5.0f),
+               Window(8.7f, 3.5f, 10.1f, 5.0f)};
+    w.right = {Window(1.5f, 0.8f, 3.0f, 2.5f), Window(4.0f, 0.8f, 5.5f, 2.5f),
+               Window(1.5f, 3.5f, 3.0f, 5.0f), Window(4.0f, 3.5f, 5.5f, 5.0f)};
     w.left = w.right;
-    w.back = {Window(1.5f, 1.0f, 2.9f, 2.5f), Window(8.1f, 1.0f, 9.5f, 2.5f), Window(4.8f, 3.5f, 6.2f, 5.0f),
-              Door(4.9f, 6.1f, 2.2f, Rgb(120, 90, 70))};
+    w.back = {Window(1.5f, 1.0f, 2.9f, 2.5f), Window(8.1f, 1.0f, 9.5f, 2.5f),
+              Window(4.8f, 3.5f, 6.2f, 5.0f), Door(4.9f, 6.1f, 2.2f, Rgb(120, 90, 70))};
     b.SetStyle(Paint(walls));
     Body(b, x0, x1, z0, z1, h, w);
     b.SetStyle(Paint(trim));
@@ -494,8 +526,11 @@ void BigRestaurant(B& b) {
     b.SetStyle(Of(Rgb(150, 150, 160), Surface::Roof, 0.3f));
     b.Box({x0, h - 0.05f, z0}, {x1, h, z1}, B::PosY);
     b.SetStyle(Paint(trim));
-    b.Prism({{x0 - 0.1f, z0 - 0.1f}, {x1 + 0.1f, z0 - 0.1f}, {x1 + 0.1f, z1 + 0.1f}, {x0 - 0.1f, z1 + 0.1f}}, h,
-            h + 0.4f, ~0ull, true, false);
+    b.Prism({{x0 - 0.1f, z0 - 0.1f},
+             {x1 + 0.1f, z0 - 0.1f},
+             {x1 + 0.1f, z1 + 0.1f},
+             {x0 - 0.1f, z1 + 0.1f}},
+            h, h + 0.4f, ~0ull, true, false);
     {
         const float pixel = 0.11f;
         const float textW = LettersWidth("LINDEL", pixel);
@@ -525,11 +560,13 @@ void BigRestaurant(B& b) {
         const float a = side < 0 ? x0 : 1.1f, c = side < 0 ? -1.1f : x1;
         b.Box({a, 0.86f, tz0}, {c, 0.94f, tz0 + 0.08f});
         for (float x = a; x <= c - 0.07f; x += (c - a - 0.08f) / 5.0f) {
-            b.Box({x, 0.18f, tz0}, {x + 0.08f, 0.86f, tz0 + 0.08f}, B::AllBox & ~(B::NegY | B::PosY));
+            b.Box({x, 0.18f, tz0}, {x + 0.08f, 0.86f, tz0 + 0.08f},
+                  B::AllBox & ~(B::NegY | B::PosY));
         }
         const float xe = side < 0 ? x0 : x1 - 0.08f;
         b.Box({xe, 0.86f, tz0 + 0.08f}, {xe + 0.08f, 0.94f, z0}, B::AllBox & ~B::PosZ);
-        b.Box({xe, 0.18f, tz0 + 1.2f}, {xe + 0.08f, 0.86f, tz0 + 1.28f}, B::AllBox & ~(B::NegY | B::PosY));
+        b.Box({xe, 0.18f, tz0 + 1.2f}, {xe + 0.08f, 0.86f, tz0 + 1.28f},
+              B::AllBox & ~(B::NegY | B::PosY));
     }
     const glm::vec4 parasol[] = {Rgb(255, 240, 200), teal, Rgb(255, 240, 200), teal};
     int k = 0;
@@ -558,8 +595,8 @@ void BigRestaurant(B& b) {
 }
 
 using BuildFn = void (*)(B&);
-constexpr BuildFn Builders[MissionCount] = {RubbishBin, Car, Boat, Stall, Cottage, TownHouse,
-                                            CornerRestaurant, BigRestaurant};
+constexpr BuildFn Builders[MissionCount] = {
+    RubbishBin, Car, Boat, Stall, Cottage, TownHouse, CornerRestaurant, BigRestaurant};
 
 }  // namespace
 
@@ -569,8 +606,8 @@ const std::array<MissionSite, MissionCount>& MissionSites() {
         for (int i = 0; i < MissionCount; ++i) {
             const SiteSpec& s = Specs[i];
             const float h = OriginHeight(s);
-            out[static_cast<std::size_t>(i)] = {s.name, s.player, {s.base.x, s.base.y + h, s.base.z}, s.yaw,
-                                                s.base.y, s.maskSize};
+            out[static_cast<std::size_t>(i)] = {
+                s.name, s.player, {s.base.x, s.base.y + h, s.base.z}, s.yaw, s.base.y, s.maskSize};
         }
         return out;
     }();

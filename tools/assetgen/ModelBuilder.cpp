@@ -1,18 +1,19 @@
 #include "tools/assetgen/ModelBuilder.h"
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <numeric>
 
 namespace assetgen {
 
 namespace {
 
-glm::vec3 Horizontal(glm::vec2 p, float y) { return {p.x, y, p.y}; }
+glm::vec3 Horizontal(glm::vec2 p, float y) {
+    return {p.x, y, p.y};
+}
 
 glm::vec2 Centroid(const std::vector<glm::vec2>& poly) {
     glm::vec2 c(0.0f);
@@ -22,9 +23,13 @@ glm::vec2 Centroid(const std::vector<glm::vec2>& poly) {
 
 }  // namespace
 
-ModelBuilder::ModelBuilder(std::string name) { _model.name = std::move(name); }
+ModelBuilder::ModelBuilder(std::string name) {
+    _model.name = std::move(name);
+}
 
-void ModelBuilder::Push() { _stack.push_back(_transform); }
+void ModelBuilder::Push() {
+    _stack.push_back(_transform);
+}
 
 void ModelBuilder::Pop() {
     if (_stack.empty()) return;
@@ -32,7 +37,9 @@ void ModelBuilder::Pop() {
     _stack.pop_back();
 }
 
-void ModelBuilder::Translate(glm::vec3 offset) { _transform = glm::translate(_transform, offset); }
+void ModelBuilder::Translate(glm::vec3 offset) {
+    _transform = glm::translate(_transform, offset);
+}
 
 void ModelBuilder::Rotate(float degrees, glm::vec3 axis) {
     _transform = glm::rotate(_transform, glm::radians(degrees), glm::normalize(axis));
@@ -77,7 +84,8 @@ void ModelBuilder::Cylinder(glm::vec3 base, float radius, float height, int segm
                             bool bottom) {
     std::vector<glm::vec2> section;
     for (int i = 0; i < segments; ++i) {
-        const float a = 2.0f * 3.14159265f * (static_cast<float>(i) + 0.5f) / static_cast<float>(segments);
+        const float a =
+            2.0f * 3.14159265f * (static_cast<float>(i) + 0.5f) / static_cast<float>(segments);
         section.push_back({base.x + radius * std::sin(a), base.z + radius * std::cos(a)});
     }
     Sweep(section, base.y, section, base.y + height, ~0ull, top, bottom, true);
@@ -99,7 +107,8 @@ void ModelBuilder::Sweep(const std::vector<glm::vec2>& bottomSection, float y0,
     for (std::size_t i = 0; i < n; ++i) {
         if (((sides >> std::min<std::size_t>(i, 63)) & 1ull) == 0) continue;
         const std::size_t j = (i + 1) % n;
-        const glm::vec3 b0 = Horizontal(bottomSection[i], y0), b1 = Horizontal(bottomSection[j], y0);
+        const glm::vec3 b0 = Horizontal(bottomSection[i], y0),
+                        b1 = Horizontal(bottomSection[j], y0);
         const glm::vec3 t0 = Horizontal(topSection[i], y1), t1 = Horizontal(topSection[j], y1);
         const glm::vec3 e = glm::normalize(b1 - b0);
         glm::vec3 w = (t0 - b0) - e * glm::dot(t0 - b0, e);
@@ -111,14 +120,16 @@ void ModelBuilder::Sweep(const std::vector<glm::vec2>& bottomSection, float y0,
 
         const std::vector<glm::vec3> pts = {b0, b1, t1, t0};
         // The side in its own plane: bottom edge (0, 0)-(L, 0), top edge (a0, h)-(a1, h).
-        const float length = glm::dot(b1 - b0, e), a0 = glm::dot(t0 - b0, e), a1 = glm::dot(t1 - b0, e);
+        const float length = glm::dot(b1 - b0, e), a0 = glm::dot(t0 - b0, e),
+                    a1 = glm::dot(t1 - b0, e);
         const float h = glm::dot(t0 - b0, w);
         // Each side is shifted left until it touches the previous one, so a tapered strip
         // stays one connected island.
         auto place = [&]() {
             if (chart < 0) return -std::min(0.0f, a0);
             const float hm = std::min(prevHeight, h);
-            const float rightAtTop = prevRightBottom + (prevRightTop - prevRightBottom) * (hm / prevHeight);
+            const float rightAtTop =
+                prevRightBottom + (prevRightTop - prevRightBottom) * (hm / prevHeight);
             return std::max(prevRightBottom, rightAtTop - a0 * (hm / h));
         };
         float offset = place();
@@ -157,11 +168,13 @@ void ModelBuilder::Sweep(const std::vector<glm::vec2>& bottomSection, float y0,
             capChart = firstChart;
             for (auto p : pts) {
                 const float a = glm::dot(p - start, e), b = glm::dot(p - start, inward);
-                uv.push_back(isTop ? glm::vec2(attachU + a, attachHeight + b) : glm::vec2(attachU + a, -b));
+                uv.push_back(isTop ? glm::vec2(attachU + a, attachHeight + b)
+                                   : glm::vec2(attachU + a, -b));
             }
         } else {
             capChart = NewChart();
-            for (auto p : pts) uv.push_back({glm::dot(p - pts[0], e), glm::dot(p - pts[0], inward)});
+            for (auto p : pts)
+                uv.push_back({glm::dot(p - pts[0], e), glm::dot(p - pts[0], inward)});
         }
         AddFace(pts, std::move(uv), glm::vec3(0, isTop ? 1.0f : -1.0f, 0), capChart, _style);
     };
@@ -188,7 +201,8 @@ void ModelBuilder::Wall(glm::vec3 origin, glm::vec3 right, float width, float he
     }
     auto unique = [](std::vector<float>& v) {
         std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end(), [](float a, float b) { return std::abs(a - b) < 1e-4f; }),
+        v.erase(std::unique(v.begin(), v.end(),
+                            [](float a, float b) { return std::abs(a - b) < 1e-4f; }),
                 v.end());
     };
     unique(xs);
@@ -199,8 +213,8 @@ void ModelBuilder::Wall(glm::vec3 origin, glm::vec3 right, float width, float he
         });
     };
     auto quad = [&](float u0, float v0, float u1, float v1) {
-        AddFace({at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)}, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}},
-                normal, chart, _style);
+        AddFace({at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)},
+                {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, normal, chart, _style);
     };
     for (std::size_t r = 0; r + 1 < ys.size(); ++r) {
         // Runs of solid cells in a row become one quad.
@@ -236,7 +250,8 @@ void ModelBuilder::Wall(glm::vec3 origin, glm::vec3 right, float width, float he
                 {{o.u0, o.v1}, {o.u0, o.v0}, {a0, c0}, {a0, c1}}, right * side, chart, o.reveal);
         AddFace({at(o.u1, o.v0), at(o.u1, o.v1), at(o.u1, o.v1, d), at(o.u1, o.v0, d)},
                 {{o.u1, o.v0}, {o.u1, o.v1}, {a1, c1}, {a1, c0}}, -right * side, chart, o.reveal);
-        if (d > 0.0f && o.v0 > 0.25f) Streak(at(o.u0, o.v0), at(o.u1, o.v0), normal, std::min(1.6f, o.v0));
+        if (d > 0.0f && o.v0 > 0.25f)
+            Streak(at(o.u0, o.v0), at(o.u1, o.v0), normal, std::min(1.6f, o.v0));
     }
     if (gableHeight > 0.0f) {
         AddFace({at(0, height), at(width, height), at(0.5f * width, height + gableHeight)},
@@ -271,7 +286,9 @@ void ModelBuilder::Streak(glm::vec3 left, glm::vec3 right, glm::vec3 normal, flo
     _model.streaks.push_back(s);
 }
 
-Model ModelBuilder::Finish() { return std::move(_model); }
+Model ModelBuilder::Finish() {
+    return std::move(_model);
+}
 
 // ---------------------------------------------------------------------------------------
 // Atlas
@@ -285,9 +302,10 @@ struct ChartBox {
 
 // Skyline packer: each rectangle goes where its top ends lowest.
 class Skyline {
-public:
+  public:
     Skyline(int size, int reserved) : _size(size), _height(static_cast<std::size_t>(size), 0) {
-        for (int x = 0; x < std::min(reserved, size); ++x) _height[static_cast<std::size_t>(x)] = reserved;
+        for (int x = 0; x < std::min(reserved, size); ++x)
+            _height[static_cast<std::size_t>(x)] = reserved;
     }
 
     // Position of a w x h rectangle, or false when it does not fit.
@@ -314,7 +332,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int Height(int x) const { return _height[static_cast<std::size_t>(x)]; }
     int _size;
     std::vector<int> _height;
@@ -381,12 +399,16 @@ BuiltModel BuildMesh(Model model, const AtlasOptions* atlas) {
     if (atlas) {
         double area = 0.0;
         for (const auto& box : charts) area += static_cast<double>(box.Size().x) * box.Size().y;
-        float hi = static_cast<float>(atlas->size) / static_cast<float>(std::sqrt(std::max(area, 1e-6)));
+        float hi =
+            static_cast<float>(atlas->size) / static_cast<float>(std::sqrt(std::max(area, 1e-6)));
         float lo = 0.0f;
         for (int step = 0; step < 24; ++step) {
             const float mid = 0.5f * (lo + hi);
             Packing trial;
-            if (Pack(charts, mid, *atlas, trial)) lo = mid; else hi = mid;
+            if (Pack(charts, mid, *atlas, trial))
+                lo = mid;
+            else
+                hi = mid;
         }
         density = lo;
         built.atlas.ok = density > 0.0f && Pack(charts, density, *atlas, packing);
@@ -407,8 +429,9 @@ BuiltModel BuildMesh(Model model, const AtlasOptions* atlas) {
             if (atlas && built.atlas.ok) {
                 const auto& box = charts[static_cast<std::size_t>(f.chartId)];
                 const glm::vec2 origin(packing.origin[static_cast<std::size_t>(f.chartId)]);
-                const glm::vec2 c = turned[static_cast<std::size_t>(f.chartId)] ? glm::vec2(f.chart[k].y, -f.chart[k].x)
-                                                                               : f.chart[k];
+                const glm::vec2 c = turned[static_cast<std::size_t>(f.chartId)]
+                                        ? glm::vec2(f.chart[k].y, -f.chart[k].x)
+                                        : f.chart[k];
                 const glm::vec2 texel = origin + (c - box.min) * density;
                 mesh.uvs.push_back(texel / static_cast<float>(atlas->size));
             }
@@ -416,7 +439,8 @@ BuiltModel BuildMesh(Model model, const AtlasOptions* atlas) {
         for (std::size_t k = 1; k + 1 < f.points.size(); ++k) {
             std::uint32_t a = base, b = base + static_cast<std::uint32_t>(k),
                           c = base + static_cast<std::uint32_t>(k + 1);
-            const glm::vec3 cr = glm::cross(f.points[k] - f.points[0], f.points[k + 1] - f.points[0]);
+            const glm::vec3 cr =
+                glm::cross(f.points[k] - f.points[0], f.points[k + 1] - f.points[0]);
             if (glm::length(cr) < 1e-9f) continue;  // a sliver adds nothing
             if (glm::dot(cr, f.normal) < 0.0f) std::swap(b, c);
             mesh.indices.insert(mesh.indices.end(), {a, b, c});
@@ -432,8 +456,10 @@ bool TriangleTouchesTexel(glm::vec2 a, glm::vec2 b, glm::vec2 c, int x, int y) {
     constexpr float Eps = 1e-4f;
     const float x0 = static_cast<float>(x), x1 = x0 + 1.0f;
     const float y0 = static_cast<float>(y), y1 = y0 + 1.0f;
-    if (std::max({a.x, b.x, c.x}) <= x0 + Eps || std::min({a.x, b.x, c.x}) >= x1 - Eps) return false;
-    if (std::max({a.y, b.y, c.y}) <= y0 + Eps || std::min({a.y, b.y, c.y}) >= y1 - Eps) return false;
+    if (std::max({a.x, b.x, c.x}) <= x0 + Eps || std::min({a.x, b.x, c.x}) >= x1 - Eps)
+        return false;
+    if (std::max({a.y, b.y, c.y}) <= y0 + Eps || std::min({a.y, b.y, c.y}) >= y1 - Eps)
+        return false;
     const glm::vec2 tri[3] = {a, b, c};
     const glm::vec2 box[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int e = 0; e < 3; ++e) {

@@ -1,20 +1,29 @@
 #pragma once
 
-#include "engine/assets/MeshData.h"
-
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/assets/MeshData.h"
 
 namespace assetgen {
 
 // What a surface is made of; the dirt rules treat each kind its own way.
-enum class Surface : std::uint8_t { Paint, Glass, Roof, Metal, Wood, Rubber, Fabric, Plastic, Stone };
+enum class Surface : std::uint8_t {
+    Paint,
+    Glass,
+    Roof,
+    Metal,
+    Wood,
+    Rubber,
+    Fabric,
+    Plastic,
+    Stone
+};
 
 struct Style {
     glm::vec4 color{1.0f};
@@ -64,7 +73,7 @@ struct Model {
 // Rotations follow the world's conventions: degrees, left-handed, a positive turn about
 // +Y turns +Z toward +X.
 class ModelBuilder {
-public:
+  public:
     explicit ModelBuilder(std::string name);
 
     void Push();
@@ -77,8 +86,14 @@ public:
 
     // Box faces, for leaving out faces that rest on the ground or against another part.
     enum BoxFace : unsigned {
-        NegX = 1u << 0, PosX = 1u << 1, NegY = 1u << 2, PosY = 1u << 3, NegZ = 1u << 4,
-        PosZ = 1u << 5, AllBox = 63u, NoBottom = AllBox & ~NegY
+        NegX = 1u << 0,
+        PosX = 1u << 1,
+        NegY = 1u << 2,
+        PosY = 1u << 3,
+        NegZ = 1u << 4,
+        PosZ = 1u << 5,
+        AllBox = 63u,
+        NoBottom = AllBox & ~NegY
     };
     void Box(glm::vec3 min, glm::vec3 max, unsigned faces = AllBox);
 
@@ -113,13 +128,13 @@ public:
 
     Model Finish();
 
-private:
+  private:
     int NewChart() { return _model.chartCount++; }
     void AddFace(std::vector<glm::vec3> localPoints, std::vector<glm::vec2> chart,
                  glm::vec3 localNormal, int chartId, const Style& style);
     void Sweep(const std::vector<glm::vec2>& bottomSection, float y0,
-               const std::vector<glm::vec2>& topSection, float y1, std::uint64_t sides,
-               bool top, bool bottom, bool exact);
+               const std::vector<glm::vec2>& topSection, float y1, std::uint64_t sides, bool top,
+               bool bottom, bool exact);
 
     Model _model;
     Style _style;
@@ -130,9 +145,9 @@ private:
 
 // The layout of a model's islands in its dirt mask.
 struct AtlasOptions {
-    int size = 512;            // mask width and height, texels
-    int padding = 10;          // texels kept free around every island
-    int reservedCorner = 24;   // texels kept free at (0, 0), where uv-less hits land
+    int size = 512;           // mask width and height, texels
+    int padding = 10;         // texels kept free around every island
+    int reservedCorner = 24;  // texels kept free at (0, 0), where uv-less hits land
 };
 
 struct AtlasInfo {

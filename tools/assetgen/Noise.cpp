@@ -15,8 +15,12 @@ std::uint32_t Mix(std::uint32_t h) {
     return h;
 }
 
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace
 
@@ -28,7 +32,9 @@ float Noise::Hash(int x, int y, int z) const {
     return static_cast<float>(h >> 8) / 16777216.0f;
 }
 
-float Noise::Lattice(int x, int y, int z) const { return Hash(x, y, z); }
+float Noise::Lattice(int x, int y, int z) const {
+    return Hash(x, y, z);
+}
 
 float Noise::Value(glm::vec3 p) const {
     const float fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include <cstdint>
 
 namespace assetgen {
 
 // Seeded value noise. The same seed gives the same values on every machine (integer
 // hashing, no std::rand, no platform distributions).
 class Noise {
-public:
+  public:
     explicit Noise(std::uint32_t seed) : _seed(seed) {}
 
     // Smooth noise in [0, 1].
@@ -22,20 +21,20 @@ public:
     // A hash of integer coordinates in [0, 1).
     float Hash(int x, int y, int z) const;
 
-private:
+  private:
     float Lattice(int x, int y, int z) const;
     std::uint32_t _seed;
 };
 
 // Small deterministic generator for placement jitter (splitmix64).
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : _state(seed) {}
     std::uint64_t Next();
     float Uniform(float lo, float hi);  // [lo, hi)
     int Range(int lo, int hi);          // [lo, hi]
 
-private:
+  private:
     std::uint64_t _state;
 };
 

@@ -1,8 +1,7 @@
 #include "tools/assetgen/Parts.h"
 
-#include <glm/trigonometric.hpp>
-
 #include <cmath>
+#include <glm/trigonometric.hpp>
 #include <map>
 
 namespace assetgen::parts {
@@ -12,8 +11,12 @@ glm::vec4 Rgb(int r, int g, int b) {
             static_cast<float>(b) / 255.0f, 1.0f};
 }
 
-Style Paint(glm::vec4 colour, float dirt) { return {colour, Surface::Paint, dirt}; }
-Style Of(glm::vec4 colour, Surface surface, float dirt) { return {colour, surface, dirt}; }
+Style Paint(glm::vec4 colour, float dirt) {
+    return {colour, Surface::Paint, dirt};
+}
+Style Of(glm::vec4 colour, Surface surface, float dirt) {
+    return {colour, surface, dirt};
+}
 
 namespace palette {
 const glm::vec4 White = Rgb(246, 244, 238);
@@ -61,8 +64,7 @@ void GableRoof(ModelBuilder& b, float x0, float x1, float z0, float z1, float ea
     }
     b.SetStyle(ridge);
     b.Box({x0 - overhang - 0.02f, ridgeY + thickness * 0.5f, zc - 0.12f},
-          {x1 + overhang + 0.02f, ridgeY + thickness + 0.1f, zc + 0.12f},
-          ModelBuilder::NoBottom);
+          {x1 + overhang + 0.02f, ridgeY + thickness + 0.1f, zc + 0.12f}, ModelBuilder::NoBottom);
     b.SetStyle(saved);
 }
 
@@ -161,7 +163,8 @@ Opening Door(float u0, float u1, float height, glm::vec4 colour) {
 void Sill(ModelBuilder& b, float x0, float x1, float y, float z, const Style& style) {
     const Style saved = b.CurrentStyle();
     b.SetStyle(style);
-    b.Box({x0 - 0.06f, y - 0.07f, z - 0.1f}, {x1 + 0.06f, y, z}, ModelBuilder::AllBox & ~ModelBuilder::PosZ);
+    b.Box({x0 - 0.06f, y - 0.07f, z - 0.1f}, {x1 + 0.06f, y, z},
+          ModelBuilder::AllBox & ~ModelBuilder::PosZ);
     b.SetStyle(saved);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tools/assetgen/ModelBuilder.h"
-
 #include <string>
 #include <vector>
+
+#include "tools/assetgen/ModelBuilder.h"
 
 // Shared pieces for the content builders: the palette and a few composite parts.
 namespace assetgen::parts {

@@ -1,13 +1,12 @@
+#include <cmath>
+#include <fstream>
+#include <glm/geometric.hpp>
+#include <map>
+
 #include "engine/assets/MeshFile.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Generate.h"
 #include "tools/assetgen/Raster.h"
-
-#include <glm/geometric.hpp>
-
-#include <cmath>
-#include <fstream>
-#include <map>
 
 namespace assetgen {
 
@@ -26,7 +25,9 @@ std::optional<engine::MeshData> LoadMesh(const std::filesystem::path& root, cons
     return mesh;
 }
 
-glm::vec3 Vec(const nlohmann::json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()}; }
+glm::vec3 Vec(const nlohmann::json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
 
 // Draws the mask's islands with the triangles' outlines, for judging the atlas.
 Image AtlasPicture(const engine::MeshData& mesh, const Image& mask) {
@@ -45,10 +46,12 @@ Image AtlasPicture(const engine::MeshData& mesh, const Image& mask) {
     for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
         for (int e = 0; e < 3; ++e) {
             const glm::vec2 a = mesh.uvs[mesh.indices[t * 3 + static_cast<std::size_t>(e)]] * s;
-            const glm::vec2 b = mesh.uvs[mesh.indices[t * 3 + static_cast<std::size_t>((e + 1) % 3)]] * s;
+            const glm::vec2 b =
+                mesh.uvs[mesh.indices[t * 3 + static_cast<std::size_t>((e + 1) % 3)]] * s;
             const int steps = static_cast<int>(glm::length(b - a)) + 1;
             for (int i = 0; i <= steps; ++i) {
-                const glm::vec2 p = glm::mix(a, b, static_cast<float>(i) / static_cast<float>(steps));
+                const glm::vec2 p =
+                    glm::mix(a, b, static_cast<float>(i) / static_cast<float>(steps));
                 const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
                 if (!out.Inside(x, y)) continue;
                 std::uint8_t* px = out.At(x, y);
@@ -70,8 +73,8 @@ void Bounds(const engine::MeshData& mesh, glm::vec3& lo, glm::vec3& hi) {
     }
 }
 
-Image ThreeQuarter(const engine::MeshData& mesh, const Image* mask, const Image* grime, int w, int h,
-                   glm::vec3 from, bool markers) {
+Image ThreeQuarter(const engine::MeshData& mesh, const Image* mask, const Image* grime, int w,
+                   int h, glm::vec3 from, bool markers) {
     glm::vec3 lo, hi;
     Bounds(mesh, lo, hi);
     const glm::vec3 centre = 0.5f * (lo + hi);
@@ -85,7 +88,8 @@ Image ThreeQuarter(const engine::MeshData& mesh, const Image* mask, const Image*
 
 }  // namespace
 
-bool RenderPreviews(const std::filesystem::path& root, const std::filesystem::path& outDir, std::string* error) {
+bool RenderPreviews(const std::filesystem::path& root, const std::filesystem::path& outDir,
+                    std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     std::ifstream layoutFile(root / "Data/StreetLayout.json");
@@ -113,9 +117,12 @@ bool RenderPreviews(const std::filesystem::path& root, const std::filesystem::pa
         if (!l || !l->mask) return false;
         const std::string name = m.at("name");
         const glm::vec3 front(-0.7f, 0.5f, -1.0f), back(0.8f, 0.6f, 1.0f);
-        if (!WritePng(outDir / (name + "_dirty.png"), ThreeQuarter(l->mesh, &*l->mask, &*grime, 640, 480, front, false), error) ||
-            !WritePng(outDir / (name + "_clean.png"), ThreeQuarter(l->mesh, nullptr, nullptr, 640, 480, front, false), error) ||
-            !WritePng(outDir / (name + "_back.png"), ThreeQuarter(l->mesh, &*l->mask, &*grime, 640, 480, back, false), error) ||
+        if (!WritePng(outDir / (name + "_dirty.png"),
+                      ThreeQuarter(l->mesh, &*l->mask, &*grime, 640, 480, front, false), error) ||
+            !WritePng(outDir / (name + "_clean.png"),
+                      ThreeQuarter(l->mesh, nullptr, nullptr, 640, 480, front, false), error) ||
+            !WritePng(outDir / (name + "_back.png"),
+                      ThreeQuarter(l->mesh, &*l->mask, &*grime, 640, 480, back, false), error) ||
             !WritePng(outDir / (name + "_atlas.png"), AtlasPicture(l->mesh, *l->mask), error)) {
             return false;
         }
@@ -125,7 +132,10 @@ bool RenderPreviews(const std::filesystem::path& root, const std::filesystem::pa
         if (!l) return false;
         const std::string path = g;
         const std::string name = path.substr(path.rfind('/') + 1);
-        if (!WritePng(outDir / (name + ".png"), ThreeQuarter(l->mesh, nullptr, nullptr, 320, 240, {1.0f, 0.35f, -0.25f}, true), error)) {
+        if (!WritePng(
+                outDir / (name + ".png"),
+                ThreeQuarter(l->mesh, nullptr, nullptr, 320, 240, {1.0f, 0.35f, -0.25f}, true),
+                error)) {
             return false;
         }
     }
@@ -148,7 +158,8 @@ bool RenderPreviews(const std::filesystem::path& root, const std::filesystem::pa
     };
     for (const auto& m : layout.at("missions")) {
         Raster raster(960, 540, {0.55f, 0.78f, 0.98f});
-        raster.SetCamera(Vec(m.at("player")), m.at("startYaw").get<float>(), m.at("startViewPitch").get<float>());
+        raster.SetCamera(Vec(m.at("player")), m.at("startYaw").get<float>(),
+                         m.at("startViewPitch").get<float>());
         if (!scene(raster, m.at("index").get<int>())) return false;
         const std::string name = m.at("name");
         if (!WritePng(outDir / ("Start_" + name + ".png"), raster.Result(), error)) return false;

@@ -1,10 +1,9 @@
 #include "tools/assetgen/Raster.h"
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace assetgen {
 
@@ -19,7 +18,8 @@ struct Vert {
 };
 
 Vert Mix(const Vert& a, const Vert& b, float t) {
-    return {a.view + (b.view - a.view) * t, a.colour + (b.colour - a.colour) * t, a.uv + (b.uv - a.uv) * t};
+    return {a.view + (b.view - a.view) * t, a.colour + (b.colour - a.colour) * t,
+            a.uv + (b.uv - a.uv) * t};
 }
 
 }  // namespace
@@ -40,7 +40,8 @@ Raster::Raster(int width, int height, glm::vec3 sky) : _image(width, height) {
         const glm::vec3 c = glm::mix(glm::vec3(0.93f, 0.96f, 1.0f), sky, t);
         for (int x = 0; x < width; ++x) {
             std::uint8_t* px = _image.At(x, y);
-            for (int k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>(std::lround(c[k] * 255.0f));
+            for (int k = 0; k < 3; ++k)
+                px[k] = static_cast<std::uint8_t>(std::lround(c[k] * 255.0f));
             px[3] = 255;
         }
     }
@@ -48,9 +49,11 @@ Raster::Raster(int width, int height, glm::vec3 sky) : _image(width, height) {
 
 void Raster::SetCamera(glm::vec3 eye, float yawDegrees, float pitchDegrees, float fovY) {
     const float yaw = glm::radians(yawDegrees), pitch = glm::radians(pitchDegrees);
-    const glm::vec3 forward(std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    const glm::vec3 forward(std::sin(yaw) * std::cos(pitch), -std::sin(pitch),
+                            std::cos(yaw) * std::cos(pitch));
     const glm::vec3 right(std::cos(yaw), 0.0f, -std::sin(yaw));
-    const glm::vec3 up(std::sin(yaw) * std::sin(pitch), std::cos(pitch), std::cos(yaw) * std::sin(pitch));
+    const glm::vec3 up(std::sin(yaw) * std::sin(pitch), std::cos(pitch),
+                       std::cos(yaw) * std::sin(pitch));
     // Rows of the view matrix are the camera axes (column-major storage).
     _view = glm::mat4(1.0f);
     for (int c = 0; c < 3; ++c) {
@@ -121,8 +124,10 @@ void Raster::Triangle(const glm::vec4 view[3], const glm::vec3 colour[3], const 
     std::vector<Screen> s;
     for (const auto& v : poly) {
         const float iz = 1.0f / v.view.z;
-        s.push_back({{0.5f * w + v.view.x * iz * focal, 0.5f * h + v.view.y * iz * focal}, iz,
-                     v.colour * iz, v.uv * iz});
+        s.push_back({{0.5f * w + v.view.x * iz * focal, 0.5f * h + v.view.y * iz * focal},
+                     iz,
+                     v.colour * iz,
+                     v.uv * iz});
     }
     for (std::size_t k = 1; k + 1 < s.size(); ++k) {
         const Screen& a = s[0];
@@ -131,14 +136,18 @@ void Raster::Triangle(const glm::vec4 view[3], const glm::vec3 colour[3], const 
         const float area = (b.p.x - a.p.x) * (c.p.y - a.p.y) - (b.p.y - a.p.y) * (c.p.x - a.p.x);
         if (std::abs(area) < 1e-8f) continue;
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.p.x, b.p.x, c.p.x}))));
-        const int x1 = std::min(_image.width - 1, static_cast<int>(std::ceil(std::max({a.p.x, b.p.x, c.p.x}))));
+        const int x1 = std::min(_image.width - 1,
+                                static_cast<int>(std::ceil(std::max({a.p.x, b.p.x, c.p.x}))));
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.p.y, b.p.y, c.p.y}))));
-        const int y1 = std::min(_image.height - 1, static_cast<int>(std::ceil(std::max({a.p.y, b.p.y, c.p.y}))));
+        const int y1 = std::min(_image.height - 1,
+                                static_cast<int>(std::ceil(std::max({a.p.y, b.p.y, c.p.y}))));
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 const glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-                const float l0 = ((b.p.x - p.x) * (c.p.y - p.y) - (b.p.y - p.y) * (c.p.x - p.x)) / area;
-                const float l1 = ((c.p.x - p.x) * (a.p.y - p.y) - (c.p.y - p.y) * (a.p.x - p.x)) / area;
+                const float l0 =
+                    ((b.p.x - p.x) * (c.p.y - p.y) - (b.p.y - p.y) * (c.p.x - p.x)) / area;
+                const float l1 =
+                    ((c.p.x - p.x) * (a.p.y - p.y) - (c.p.y - p.y) * (a.p.x - p.x)) / area;
                 const float l2 = 1.0f - l0 - l1;
                 if (l0 < 0.0f || l1 < 0.0f || l2 < 0.0f) continue;
                 const float iz = l0 * a.invZ + l1 * b.invZ + l2 * c.invZ;
@@ -149,8 +158,12 @@ void Raster::Triangle(const glm::vec4 view[3], const glm::vec3 colour[3], const 
                 glm::vec3 col = (l0 * a.colourZ + l1 * b.colourZ + l2 * c.colourZ) * z;
                 if (hasUv) {
                     const glm::vec2 t = (l0 * a.uvZ + l1 * b.uvZ + l2 * c.uvZ) * z;
-                    const int mx = std::clamp(static_cast<int>(t.x * static_cast<float>(mask->width)), 0, mask->width - 1);
-                    const int my = std::clamp(static_cast<int>(t.y * static_cast<float>(mask->height)), 0, mask->height - 1);
+                    const int mx =
+                        std::clamp(static_cast<int>(t.x * static_cast<float>(mask->width)), 0,
+                                   mask->width - 1);
+                    const int my =
+                        std::clamp(static_cast<int>(t.y * static_cast<float>(mask->height)), 0,
+                                   mask->height - 1);
                     const float dirt = static_cast<float>(mask->At(mx, my)[1]) / 255.0f;
                     glm::vec3 g(0.3f, 0.26f, 0.17f);
                     if (grime) {
@@ -162,7 +175,8 @@ void Raster::Triangle(const glm::vec4 view[3], const glm::vec3 colour[3], const 
                 }
                 std::uint8_t* px = _image.At(x, y);
                 for (int ch = 0; ch < 3; ++ch) {
-                    px[ch] = static_cast<std::uint8_t>(std::lround(std::clamp(col[ch], 0.0f, 1.0f) * 255.0f));
+                    px[ch] = static_cast<std::uint8_t>(
+                        std::lround(std::clamp(col[ch], 0.0f, 1.0f) * 255.0f));
                 }
             }
         }

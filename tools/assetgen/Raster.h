@@ -1,9 +1,9 @@
 #pragma once
 
+#include <glm/mat4x4.hpp>
+
 #include "engine/assets/MeshData.h"
 #include "tools/assetgen/Image.h"
-
-#include <glm/mat4x4.hpp>
 
 namespace assetgen {
 
@@ -11,7 +11,7 @@ namespace assetgen {
 // the game's renderer: perspective, depth buffer, one sun, vertex colours, and the dirt
 // mask mixed with the grime colour where a mask is given.
 class Raster {
-public:
+  public:
     Raster(int width, int height, glm::vec3 sky);
 
     // Camera at `eye` turned by yaw (right) and pitch (down), degrees; vertical fov 60.
@@ -25,7 +25,7 @@ public:
 
     const Image& Result() const { return _image; }
 
-private:
+  private:
     void Triangle(const glm::vec4 clip[3], const glm::vec3 colour[3], const glm::vec2 uv[3],
                   bool hasUv, const Image* mask, const Image* grime);
 

@@ -1,10 +1,9 @@
-#include "tools/assetgen/Content.h"
-#include "tools/assetgen/Parts.h"
-
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include <cmath>
+#include "tools/assetgen/Content.h"
+#include "tools/assetgen/Parts.h"
 
 namespace assetgen {
 
@@ -25,7 +24,8 @@ constexpr float GrassY = -0.17f;
 Model Ground() {
     B b("Ground");
     b.SetStyle(Paint(palette::Grass));
-    b.Box({-StreetHalfLength - 30.0f, GrassY - 0.1f, -40.0f}, {StreetHalfLength + 30.0f, GrassY, 80.0f}, B::PosY);
+    b.Box({-StreetHalfLength - 30.0f, GrassY - 0.1f, -40.0f},
+          {StreetHalfLength + 30.0f, GrassY, 80.0f}, B::PosY);
     return b.Finish();
 }
 
@@ -39,9 +39,11 @@ Model Road() {
     for (float x = -StreetHalfLength + 1.0f; x < StreetHalfLength - 2.0f; x += 4.0f) {
         b.Box({x, RoadY, mid - 0.07f}, {x + 2.0f, RoadY + 0.008f, mid + 0.07f}, B::PosY);
     }
-    b.Box({-StreetHalfLength, RoadY, ParkingZ - 0.06f}, {StreetHalfLength, RoadY + 0.008f, ParkingZ + 0.06f}, B::PosY);
+    b.Box({-StreetHalfLength, RoadY, ParkingZ - 0.06f},
+          {StreetHalfLength, RoadY + 0.008f, ParkingZ + 0.06f}, B::PosY);
     for (float x = -StreetHalfLength + 2.5f; x < StreetHalfLength; x += 6.0f) {
-        b.Box({x - 0.06f, RoadY, ParkingZ}, {x + 0.06f, RoadY + 0.008f, KerbNorthZ - 0.1f}, B::PosY);
+        b.Box({x - 0.06f, RoadY, ParkingZ}, {x + 0.06f, RoadY + 0.008f, KerbNorthZ - 0.1f},
+              B::PosY);
     }
     // A zebra crossing near the middle.
     b.SetStyle(Paint(Rgb(250, 250, 250)));
@@ -62,11 +64,13 @@ Model Pavements() {
         b.Box({x, GrassY, SouthPavementZ0}, {x + 2.5f, 0.0f, RoadZ0 - 0.25f}, B::PosY);
     }
     b.SetStyle(Paint(palette::Kerb));
-    b.Box({-StreetHalfLength, GrassY, KerbNorthZ}, {StreetHalfLength, 0.0f, KerbNorthZ + 0.25f}, B::PosY | B::NegZ);
-    b.Box({-StreetHalfLength, GrassY, RoadZ0 - 0.25f}, {StreetHalfLength, 0.0f, RoadZ0}, B::PosY | B::PosZ);
+    b.Box({-StreetHalfLength, GrassY, KerbNorthZ}, {StreetHalfLength, 0.0f, KerbNorthZ + 0.25f},
+          B::PosY | B::NegZ);
+    b.Box({-StreetHalfLength, GrassY, RoadZ0 - 0.25f}, {StreetHalfLength, 0.0f, RoadZ0},
+          B::PosY | B::PosZ);
     // Edges toward the grass.
-    b.Box({-StreetHalfLength, GrassY, SouthPavementZ0 - 0.2f}, {StreetHalfLength, 0.02f, SouthPavementZ0},
-          B::PosY | B::NegZ | B::PosZ);
+    b.Box({-StreetHalfLength, GrassY, SouthPavementZ0 - 0.2f},
+          {StreetHalfLength, 0.02f, SouthPavementZ0}, B::PosY | B::NegZ | B::PosZ);
     return b.Finish();
 }
 
@@ -78,7 +82,8 @@ Model LampPost() {
     b.Cylinder({0, 0.35f, 0}, 0.07f, 3.6f, 8, false, false);
     b.Box({-0.05f, 3.75f, -0.05f}, {0.05f, 3.85f, 0.7f});
     b.Loft({{-0.22f, 0.5f}, {0.22f, 0.5f}, {0.22f, 0.94f}, {-0.22f, 0.94f}}, 3.55f,
-           {{-0.1f, 0.62f}, {0.1f, 0.62f}, {0.1f, 0.82f}, {-0.1f, 0.82f}}, 3.8f, ~0ull, true, false);
+           {{-0.1f, 0.62f}, {0.1f, 0.62f}, {0.1f, 0.82f}, {-0.1f, 0.82f}}, 3.8f, ~0ull, true,
+           false);
     b.SetStyle(Paint(Rgb(255, 240, 170)));
     b.Box({-0.14f, 3.42f, 0.58f}, {0.14f, 3.55f, 0.86f}, B::AllBox & ~B::PosY);
     return b.Finish();
@@ -106,7 +111,8 @@ Model Tree(const char* name, float height, float crown, glm::vec4 leaf, bool rou
     B b(name);
     b.SetStyle(Paint(palette::Trunk));
     b.Loft({{-0.16f, -0.16f}, {0.16f, -0.16f}, {0.16f, 0.16f}, {-0.16f, 0.16f}}, 0.0f,
-           {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0.1f, 0.1f}, {-0.1f, 0.1f}}, height * 0.5f, ~0ull, false, false);
+           {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0.1f, 0.1f}, {-0.1f, 0.1f}}, height * 0.5f, ~0ull,
+           false, false);
     b.SetStyle(Paint(leaf));
     auto ring = [](float r, int n, float phase) {
         std::vector<glm::vec2> out;
@@ -121,13 +127,15 @@ Model Tree(const char* name, float height, float crown, glm::vec4 leaf, bool rou
         const float y0 = height * 0.42f, c = crown;
         b.Loft(ring(c * 0.55f, 8, 0.5f), y0, ring(c, 8, 0.5f), y0 + c * 0.5f, ~0ull, false, true);
         b.Prism(ring(c, 8, 0.5f), y0 + c * 0.5f, y0 + c * 1.1f, ~0ull, false, false);
-        b.Loft(ring(c, 8, 0.5f), y0 + c * 1.1f, ring(c * 0.5f, 8, 0.5f), y0 + c * 1.65f, ~0ull, true, false);
+        b.Loft(ring(c, 8, 0.5f), y0 + c * 1.1f, ring(c * 0.5f, 8, 0.5f), y0 + c * 1.65f, ~0ull,
+               true, false);
     } else {
         // Stacked cones, like a little fir.
         for (int i = 0; i < 3; ++i) {
             const float y0 = height * (0.3f + 0.22f * static_cast<float>(i));
             const float r = crown * (1.0f - 0.25f * static_cast<float>(i));
-            b.Loft(ring(r, 7, 0.0f), y0, ring(r * 0.12f, 7, 0.0f), y0 + height * 0.35f, ~0ull, true, true);
+            b.Loft(ring(r, 7, 0.0f), y0, ring(r * 0.12f, 7, 0.0f), y0 + height * 0.35f, ~0ull, true,
+                   true);
         }
     }
     return b.Finish();
@@ -140,7 +148,8 @@ Model FillerHouse(const char* name, glm::vec4 wall, glm::vec4 roof, float width,
     std::vector<Opening> front, side;
     for (int s = 0; s < static_cast<int>(storeys); ++s) {
         const float v = 0.9f + 2.9f * static_cast<float>(s);
-        for (float u = 0.8f; u + 1.1f < width - 0.5f; u += 2.0f) front.push_back(Window(u, v, u + 1.1f, v + 1.3f));
+        for (float u = 0.8f; u + 1.1f < width - 0.5f; u += 2.0f)
+            front.push_back(Window(u, v, u + 1.1f, v + 1.3f));
         side.push_back(Window(2.4f, v, 3.6f, v + 1.3f));
     }
     b.SetStyle(Paint(wall));
@@ -163,9 +172,12 @@ std::vector<StreetPiece> BuildStreetModels() {
     out.push_back({"Bench", Bench()});
     out.push_back({"Tree", Tree("Tree", 4.2f, 1.5f, palette::Leaf, true)});
     out.push_back({"Fir", Tree("Fir", 4.6f, 1.3f, Rgb(60, 150, 90), false)});
-    out.push_back({"HouseA", FillerHouse("HouseA", Rgb(255, 226, 170), palette::RoofRed, 7.0f, 2.0f)});
-    out.push_back({"HouseB", FillerHouse("HouseB", Rgb(200, 230, 190), palette::Slate, 6.0f, 1.0f)});
-    out.push_back({"HouseC", FillerHouse("HouseC", Rgb(236, 200, 230), Rgb(150, 80, 120), 8.0f, 2.0f)});
+    out.push_back(
+        {"HouseA", FillerHouse("HouseA", Rgb(255, 226, 170), palette::RoofRed, 7.0f, 2.0f)});
+    out.push_back(
+        {"HouseB", FillerHouse("HouseB", Rgb(200, 230, 190), palette::Slate, 6.0f, 1.0f)});
+    out.push_back(
+        {"HouseC", FillerHouse("HouseC", Rgb(236, 200, 230), Rgb(150, 80, 120), 8.0f, 2.0f)});
     return out;
 }
 
@@ -188,12 +200,17 @@ nlohmann::json BuildStreetLayout() {
     using nlohmann::json;
     auto vec = [](glm::vec3 v) { return json::array({v.x, v.y, v.z}); };
     auto piece = [&](const std::string& mesh, glm::vec3 position, float yaw) {
-        return json{{"mesh", "Models/Street/" + mesh}, {"position", vec(position)}, {"rotation", vec({0, yaw, 0})}};
+        return json{{"mesh", "Models/Street/" + mesh},
+                    {"position", vec(position)},
+                    {"rotation", vec({0, yaw, 0})}};
     };
     json street = json::array();
-    for (const char* fixed : {"Ground", "Road", "Pavements"}) street.push_back(piece(fixed, {0, 0, 0}, 0));
-    for (float x : {-40.0f, -22.0f, -12.0f, 7.6f, 21.5f, 36.0f}) street.push_back(piece("LampPost", {x, 0, 16.6f}, 180));
-    for (float x : {-30.0f, -10.0f, 10.0f, 30.0f}) street.push_back(piece("LampPost", {x, 0, 7.4f}, 0));
+    for (const char* fixed : {"Ground", "Road", "Pavements"})
+        street.push_back(piece(fixed, {0, 0, 0}, 0));
+    for (float x : {-40.0f, -22.0f, -12.0f, 7.6f, 21.5f, 36.0f})
+        street.push_back(piece("LampPost", {x, 0, 16.6f}, 180));
+    for (float x : {-30.0f, -10.0f, 10.0f, 30.0f})
+        street.push_back(piece("LampPost", {x, 0, 7.4f}, 0));
     for (float x : {-20.0f, 0.0f, 20.0f}) street.push_back(piece("Bench", {x, 0, 6.0f}, 180));
     street.push_back(piece("Bench", {7.6f, 0, 24.0f}, 90));
     // The park south of the street, and trees in the gaps between the buildings.

@@ -3,13 +3,13 @@
 //
 //   jw_assetgen --out DIR [--seed N] [--stamp FILE]
 //   jw_assetgen --preview ASSETS_DIR OUT_DIR
-#include "tools/assetgen/Generate.h"
-
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "tools/assetgen/Generate.h"
 
 namespace {
 
@@ -43,11 +43,13 @@ int main(int argc, char** argv) {
             if (!v) return Usage("--seed needs a number");
             const std::string_view text = v;
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
-            if (ec != std::errc() || end != text.data() + text.size()) return Usage("--seed needs a whole number");
+            if (ec != std::errc() || end != text.data() + text.size())
+                return Usage("--seed needs a whole number");
         } else if (arg == "--preview") {
             const char* from = next();
             const char* to = next();
-            if (!from || !to) return Usage("--preview needs the assets folder and an output folder");
+            if (!from || !to)
+                return Usage("--preview needs the assets folder and an output folder");
             previewFrom = from;
             previewTo = to;
         } else {

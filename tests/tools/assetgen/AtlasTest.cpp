@@ -1,10 +1,9 @@
-#include "GeneratedContent.h"
-
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <numeric>
+
+#include "GeneratedContent.h"
 
 namespace {
 
@@ -15,18 +14,23 @@ struct Uv3 {
 };
 
 Uv3 TriangleUv(const engine::MeshData& m, std::size_t t, float size) {
-    return {m.uvs[m.indices[t * 3]] * size, m.uvs[m.indices[t * 3 + 1]] * size, m.uvs[m.indices[t * 3 + 2]] * size};
+    return {m.uvs[m.indices[t * 3]] * size, m.uvs[m.indices[t * 3 + 1]] * size,
+            m.uvs[m.indices[t * 3 + 2]] * size};
 }
 
 // Strictly inside, with a margin, so triangles that only share an edge never both count.
 bool StrictlyInside(const Uv3& t, glm::vec2 p) {
-    auto edge = [](glm::vec2 a, glm::vec2 b, glm::vec2 q) { return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x); };
+    auto edge = [](glm::vec2 a, glm::vec2 b, glm::vec2 q) {
+        return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+    };
     const float area = edge(t.a, t.b, t.c);
     if (std::abs(area) < 1e-9f) return false;
     const float s = area > 0 ? 1.0f : -1.0f;
     constexpr float Eps = 1e-3f;
-    const float len0 = glm::length(t.b - t.a), len1 = glm::length(t.c - t.b), len2 = glm::length(t.a - t.c);
-    return s * edge(t.a, t.b, p) > Eps * len0 && s * edge(t.b, t.c, p) > Eps * len1 && s * edge(t.c, t.a, p) > Eps * len2;
+    const float len0 = glm::length(t.b - t.a), len1 = glm::length(t.c - t.b),
+                len2 = glm::length(t.a - t.c);
+    return s * edge(t.a, t.b, p) > Eps * len0 && s * edge(t.b, t.c, p) > Eps * len1 &&
+           s * edge(t.c, t.a, p) > Eps * len2;
 }
 
 // Connected regions (8-neighbour) of the non-zero cells; labels from 1.
@@ -35,7 +39,8 @@ std::vector<int> Label(const std::vector<int>& cells, int w, int h, int& count) 
     count = 0;
     std::vector<int> stack;
     for (int start = 0; start < w * h; ++start) {
-        if (!cells[static_cast<std::size_t>(start)] || label[static_cast<std::size_t>(start)]) continue;
+        if (!cells[static_cast<std::size_t>(start)] || label[static_cast<std::size_t>(start)])
+            continue;
         ++count;
         stack.push_back(start);
         label[static_cast<std::size_t>(start)] = count;
@@ -67,7 +72,8 @@ std::vector<int> Dilate(const std::vector<int>& cells, int w, int h, int r) {
             for (int dy = -r; dy <= r; ++dy) {
                 for (int dx = -r; dx <= r; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < w && ny < h) out[static_cast<std::size_t>(ny) * w + nx] = 1;
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h)
+                        out[static_cast<std::size_t>(ny) * w + nx] = 1;
                 }
             }
         }
@@ -76,7 +82,8 @@ std::vector<int> Dilate(const std::vector<int>& cells, int w, int h, int r) {
 }
 
 // Smallest and largest label within `r` texels (square window) of every texel.
-void WindowMinMax(const std::vector<int>& label, int w, int h, int r, std::vector<int>& lo, std::vector<int>& hi) {
+void WindowMinMax(const std::vector<int>& label, int w, int h, int r, std::vector<int>& lo,
+                  std::vector<int>& hi) {
     const int none = std::numeric_limits<int>::max();
     std::vector<int> rowLo(label.size()), rowHi(label.size());
     for (int y = 0; y < h; ++y) {
@@ -102,8 +109,10 @@ void WindowMinMax(const std::vector<int>& label, int w, int h, int r, std::vecto
                 const int ny = y + dy;
                 if (ny < 0 || ny >= h) continue;
                 const std::size_t k = static_cast<std::size_t>(ny) * w + x;
-                lo[static_cast<std::size_t>(y) * w + x] = std::min(lo[static_cast<std::size_t>(y) * w + x], rowLo[k]);
-                hi[static_cast<std::size_t>(y) * w + x] = std::max(hi[static_cast<std::size_t>(y) * w + x], rowHi[k]);
+                lo[static_cast<std::size_t>(y) * w + x] =
+                    std::min(lo[static_cast<std::size_t>(y) * w + x], rowLo[k]);
+                hi[static_cast<std::size_t>(y) * w + x] =
+                    std::max(hi[static_cast<std::size_t>(y) * w + x], rowHi[k]);
             }
         }
     }
@@ -145,7 +154,8 @@ TEST_P(Atlas, NoTwoTrianglesShareATexel) {
                 for (std::size_t o = 0; o < 3; ++o) {
                     if (!StrictlyInside(tri, glm::vec2(x, y) + offsets[o])) continue;
                     auto& c = count[(static_cast<std::size_t>(y) * size + x) * 3 + o];
-                    ASSERT_EQ(c, 0) << "texel " << x << "," << y << " is covered twice (triangle " << t << ")";
+                    ASSERT_EQ(c, 0)
+                        << "texel " << x << "," << y << " is covered twice (triangle " << t << ")";
                     c = 1;
                 }
             }
@@ -167,7 +177,8 @@ TEST_P(Atlas, DirtLiesOnlyOnIslandsAndStampsCannotReachAnotherIsland) {
             const std::uint8_t* px = mask.At(x, y);
             const std::size_t k = static_cast<std::size_t>(y) * size + x;
             if (!islands[k]) {
-                ASSERT_EQ(px[0] | px[1] | px[2] | px[3], 0) << "texel " << x << "," << y << " lies off the islands";
+                ASSERT_EQ(px[0] | px[1] | px[2] | px[3], 0)
+                    << "texel " << x << "," << y << " lies off the islands";
             }
             if (cover[k]) {
                 EXPECT_EQ(px[3], 255) << "texel " << x << "," << y;
@@ -193,7 +204,8 @@ TEST_P(Atlas, DirtLiesOnlyOnIslandsAndStampsCannotReachAnotherIsland) {
         if (cover[k] && lo[k] != hi[k] && conflicts++ == 0) first = k;
     }
     EXPECT_EQ(conflicts, 0) << "texels whose stamp would reach another island, the first at "
-                            << first % static_cast<std::size_t>(size) << "," << first / static_cast<std::size_t>(size);
+                            << first % static_cast<std::size_t>(size) << ","
+                            << first / static_cast<std::size_t>(size);
 
     // Hits on surfaces without texture coordinates land at texel (0, 0): keep that corner
     // free so they wash nothing.
@@ -209,8 +221,10 @@ TEST_P(Atlas, TexelSizeIsSimilarAcrossObjects) {
     double uvArea = 0.0, worldArea = 0.0;
     for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
         const Uv3 uv = TriangleUv(mesh, t, size);
-        uvArea += 0.5 * std::abs((uv.b.x - uv.a.x) * (uv.c.y - uv.a.y) - (uv.b.y - uv.a.y) * (uv.c.x - uv.a.x));
-        const glm::vec3 a = mesh.positions[mesh.indices[t * 3]], b = mesh.positions[mesh.indices[t * 3 + 1]],
+        uvArea += 0.5 * std::abs((uv.b.x - uv.a.x) * (uv.c.y - uv.a.y) -
+                                 (uv.b.y - uv.a.y) * (uv.c.x - uv.a.x));
+        const glm::vec3 a = mesh.positions[mesh.indices[t * 3]],
+                        b = mesh.positions[mesh.indices[t * 3 + 1]],
                         c = mesh.positions[mesh.indices[t * 3 + 2]];
         worldArea += 0.5 * glm::length(glm::cross(b - a, c - a));
     }
@@ -223,15 +237,18 @@ TEST_P(Atlas, TexelSizeIsSimilarAcrossObjects) {
 TEST_P(Atlas, TrianglesFaceTheirNormals) {
     const auto mesh = Mesh("Models/Clean/" + Name(GetParam()));
     for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
-        const auto i0 = mesh.indices[t * 3], i1 = mesh.indices[t * 3 + 1], i2 = mesh.indices[t * 3 + 2];
-        const glm::vec3 n = glm::cross(mesh.positions[i1] - mesh.positions[i0], mesh.positions[i2] - mesh.positions[i0]);
+        const auto i0 = mesh.indices[t * 3], i1 = mesh.indices[t * 3 + 1],
+                   i2 = mesh.indices[t * 3 + 2];
+        const glm::vec3 n = glm::cross(mesh.positions[i1] - mesh.positions[i0],
+                                       mesh.positions[i2] - mesh.positions[i0]);
         ASSERT_GT(glm::dot(n, mesh.normals[i0]), 0.0f) << "triangle " << t;
         ASSERT_NEAR(glm::length(mesh.normals[i0]), 1.0f, 1e-4f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, Atlas, testing::Range(0, assetgen::MissionCount),
-                         [](const testing::TestParamInfo<int>& p) {
-                             std::string n = assetgen::MissionSites()[static_cast<std::size_t>(p.param)].templateName;
-                             return "M" + n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Missions, Atlas, testing::Range(0, assetgen::MissionCount),
+    [](const testing::TestParamInfo<int>& p) {
+        std::string n = assetgen::MissionSites()[static_cast<std::size_t>(p.param)].templateName;
+        return "M" + n;
+    });

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "engine/assets/MeshFile.h"
-#include "tools/assetgen/Content.h"
-#include "tools/assetgen/Generate.h"
-#include "tools/assetgen/Image.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/MeshFile.h"
+#include "tools/assetgen/Content.h"
+#include "tools/assetgen/Generate.h"
+#include "tools/assetgen/Image.h"
+
 // Generates the content once per test program into a temporary folder and reads it back
 // from disk, so the tests check the files the game will load.
 class GeneratedContent : public testing::Test {
-public:
+  public:
     static std::filesystem::path Root() {
         static const std::filesystem::path root = [] {
             const auto dir = std::filesystem::temp_directory_path() /
@@ -47,5 +47,7 @@ public:
         return nlohmann::json::parse(in, nullptr, false);
     }
 
-    static std::string Name(int mission) { return assetgen::MissionSites()[static_cast<std::size_t>(mission)].templateName; }
+    static std::string Name(int mission) {
+        return assetgen::MissionSites()[static_cast<std::size_t>(mission)].templateName;
+    }
 };

@@ -1,10 +1,9 @@
-#include "GeneratedContent.h"
-
-#include <glm/geometric.hpp>
-
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <map>
 #include <set>
+
+#include "GeneratedContent.h"
 
 class Guns : public GeneratedContent {};
 
@@ -40,10 +39,12 @@ TEST_F(Guns, EachGunHasASprayPointAtItsNozzleTip) {
             const auto i0 = mesh.indices[t * 3];
             const glm::vec3 a = mesh.positions[i0], b = mesh.positions[mesh.indices[t * 3 + 1]],
                             c = mesh.positions[mesh.indices[t * 3 + 2]];
-            area[{mesh.colors[i0].r, mesh.colors[i0].g, mesh.colors[i0].b}] += glm::length(glm::cross(b - a, c - a));
+            area[{mesh.colors[i0].r, mesh.colors[i0].g, mesh.colors[i0].b}] +=
+                glm::length(glm::cross(b - a, c - a));
         }
-        auto top = std::max_element(area.begin(), area.end(),
-                                    [](const auto& x, const auto& y) { return x.second < y.second; });
+        auto top = std::max_element(area.begin(), area.end(), [](const auto& x, const auto& y) {
+            return x.second < y.second;
+        });
         bodyColours.insert(top->first);
     }
     EXPECT_GT(previousLength, 0.9f) << "the top gun is a long lance";

@@ -1,16 +1,16 @@
-#include "GeneratedContent.h"
-
-#include "tools/assetgen/Raster.h"
-
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
-
-#include <cmath>
 #include <optional>
+
+#include "GeneratedContent.h"
+#include "tools/assetgen/Raster.h"
 
 namespace {
 
-glm::vec3 Vec(const nlohmann::json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()}; }
+glm::vec3 Vec(const nlohmann::json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
 
 struct WorldMesh {
     std::string name;
@@ -19,7 +19,8 @@ struct WorldMesh {
 
 WorldMesh Place(const std::string& name, const engine::MeshData& mesh, const glm::mat4& m) {
     WorldMesh w{name, {}};
-    for (auto i : mesh.indices) w.triangles.push_back(glm::vec3(m * glm::vec4(mesh.positions[i], 1.0f)));
+    for (auto i : mesh.indices)
+        w.triangles.push_back(glm::vec3(m * glm::vec4(mesh.positions[i], 1.0f)));
     return w;
 }
 
@@ -27,7 +28,8 @@ WorldMesh Place(const std::string& name, const engine::MeshData& mesh, const glm
 std::optional<float> Cast(const WorldMesh& w, glm::vec3 o, glm::vec3 d) {
     std::optional<float> best;
     for (std::size_t t = 0; t + 2 < w.triangles.size(); t += 3) {
-        const glm::vec3 a = w.triangles[t], e1 = w.triangles[t + 1] - a, e2 = w.triangles[t + 2] - a;
+        const glm::vec3 a = w.triangles[t], e1 = w.triangles[t + 1] - a,
+                        e2 = w.triangles[t + 2] - a;
         const glm::vec3 p = glm::cross(d, e2);
         const float det = glm::dot(e1, p);
         if (std::abs(det) < 1e-9f) continue;
@@ -49,14 +51,18 @@ glm::vec3 Direction(float yawDeg, float pitchDownDeg) {
 }
 
 class StreetLayout : public GeneratedContent {
-protected:
+  protected:
     static std::vector<WorldMesh> Scene(const nlohmann::json& layout) {
         std::vector<WorldMesh> scene;
         for (const auto& p : layout.at("street")) {
-            scene.push_back(Place(p.at("mesh"), Mesh(p.at("mesh")), assetgen::Placement(Vec(p.at("position")), Vec(p.at("rotation")))));
+            scene.push_back(
+                Place(p.at("mesh"), Mesh(p.at("mesh")),
+                      assetgen::Placement(Vec(p.at("position")), Vec(p.at("rotation")))));
         }
         for (const auto& m : layout.at("missions")) {
-            scene.push_back(Place(m.at("name"), Mesh(m.at("mesh")), assetgen::Placement(Vec(m.at("position")), Vec(m.at("rotation")))));
+            scene.push_back(
+                Place(m.at("name"), Mesh(m.at("mesh")),
+                      assetgen::Placement(Vec(m.at("position")), Vec(m.at("rotation")))));
         }
         return scene;
     }
@@ -66,9 +72,11 @@ protected:
 
 TEST_F(StreetLayout, PlayerStartsAreTheGamesTable) {
     // The game's start positions; missions 0 and 2 share one.
-    const glm::vec3 expected[] = {{-8, 1.2f, 18}, {3, 1.2f, 18}, {-8, 1.2f, 18}, {17, 1.2f, 18},
-                                  {-15.5f, 1.2f, 18}, {13.5f, 1.2f, 18}, {-31, 1.2f, 18}, {0, 1.2f, 18}};
-    const char* names[] = {"0_Rubbish", "1_Car", "2_Kovo", "5_Sarnby", "3_Quarn", "4_Dunmere", "6_Trell", "7_Lindel"};
+    const glm::vec3 expected[] = {{-8, 1.2f, 18},  {3, 1.2f, 18},      {-8, 1.2f, 18},
+                                  {17, 1.2f, 18},  {-15.5f, 1.2f, 18}, {13.5f, 1.2f, 18},
+                                  {-31, 1.2f, 18}, {0, 1.2f, 18}};
+    const char* names[] = {"0_Rubbish", "1_Car",     "2_Kovo",  "5_Sarnby",
+                           "3_Quarn",   "4_Dunmere", "6_Trell", "7_Lindel"};
     const auto layout = Layout();
     ASSERT_FALSE(layout.is_discarded());
     ASSERT_EQ(layout.at("missions").size(), 8u);
@@ -79,7 +87,8 @@ TEST_F(StreetLayout, PlayerStartsAreTheGamesTable) {
         EXPECT_EQ(m.at("template"), std::string("Prefab/CleanPrefab/") + names[i]);
         EXPECT_EQ(Vec(m.at("player")), expected[i]) << names[i];
         EXPECT_TRUE(std::filesystem::exists(Root() / (m.at("mesh").get<std::string>() + ".mesh")));
-        EXPECT_TRUE(std::filesystem::exists(Root() / (m.at("dirtMask").get<std::string>() + ".png")));
+        EXPECT_TRUE(
+            std::filesystem::exists(Root() / (m.at("dirtMask").get<std::string>() + ".png")));
     }
 }
 
@@ -113,8 +122,10 @@ TEST_F(StreetLayout, EachStartViewRestsOnItsObjectWithinReach) {
                         hitName = w.name;
                     }
                 }
-                ASSERT_TRUE(nearest) << "the view meets nothing (yaw " << dyaw << ", pitch " << dpitch << ")";
-                EXPECT_EQ(hitName, name) << "something stands between (yaw " << dyaw << ", pitch " << dpitch << ")";
+                ASSERT_TRUE(nearest)
+                    << "the view meets nothing (yaw " << dyaw << ", pitch " << dpitch << ")";
+                EXPECT_EQ(hitName, name)
+                    << "something stands between (yaw " << dyaw << ", pitch " << dpitch << ")";
                 EXPECT_LT(*nearest, assetgen::SprayReach);
                 EXPECT_GT(*nearest, 1.0f) << "standing inside or against it";
             }
@@ -157,7 +168,8 @@ TEST_F(StreetLayout, ObjectsStandOnTheGroundAtTheirSize) {
         // at -0.15).
         const float footY = Vec(m.at("position")).y + lo.y;
         EXPECT_GT(Vec(m.at("position")).y, 1.2f);
-        EXPECT_TRUE(std::abs(footY) < 0.02f || std::abs(footY + 0.15f) < 0.02f) << "foot at " << footY;
+        EXPECT_TRUE(std::abs(footY) < 0.02f || std::abs(footY + 0.15f) < 0.02f)
+            << "foot at " << footY;
     }
 }
 
@@ -165,9 +177,12 @@ TEST_F(StreetLayout, EveryPlacedMeshExists) {
     const auto layout = Layout();
     ASSERT_GE(layout.at("street").size(), 10u);
     for (const auto& p : layout.at("street")) {
-        EXPECT_TRUE(std::filesystem::exists(Root() / (p.at("mesh").get<std::string>() + ".mesh"))) << p.at("mesh");
+        EXPECT_TRUE(std::filesystem::exists(Root() / (p.at("mesh").get<std::string>() + ".mesh")))
+            << p.at("mesh");
     }
     for (const char* piece : {"Ground", "Road", "Pavements", "LampPost", "Bench", "Tree"}) {
-        EXPECT_TRUE(std::filesystem::exists(Root() / "Models/Street" / (std::string(piece) + ".mesh"))) << piece;
+        EXPECT_TRUE(
+            std::filesystem::exists(Root() / "Models/Street" / (std::string(piece) + ".mesh")))
+            << piece;
     }
 }

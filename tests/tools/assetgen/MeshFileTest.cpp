@@ -1,5 +1,3 @@
-#include "engine/assets/MeshFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+
+#include "engine/assets/MeshFile.h"
 
 namespace {
 
@@ -43,7 +43,9 @@ std::string Bytes(const engine::MeshData& m) {
     return bytes.value_or("");
 }
 
-void PutU32(std::string& s, std::size_t offset, std::uint32_t v) { std::memcpy(&s[offset], &v, 4); }
+void PutU32(std::string& s, std::size_t offset, std::uint32_t v) {
+    std::memcpy(&s[offset], &v, 4);
+}
 
 }  // namespace
 

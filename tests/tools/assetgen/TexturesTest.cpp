@@ -1,13 +1,11 @@
-#include "GeneratedContent.h"
-
-#include "tools/assetgen/Dirt.h"
-
-#include <glm/geometric.hpp>
-
 #include <cmath>
 #include <fstream>
+#include <glm/geometric.hpp>
 #include <iterator>
 #include <set>
+
+#include "GeneratedContent.h"
+#include "tools/assetgen/Dirt.h"
 
 TEST(Png, KeepsStraightAlphaAndBottomRowFirst) {
     assetgen::Image image(3, 2);
@@ -41,7 +39,8 @@ TEST_F(Textures, BrushWashesTheMiddleAndKeepsTheRim) {
         EXPECT_GE(brush.At(16 + r, 16)[1], brush.At(16 + r - 1, 16)[1]);
         EXPECT_EQ(brush.At(16 + r, 16)[1], brush.At(16, 16 + r)[1]);
         EXPECT_EQ(brush.At(16 - r, 16)[1], brush.At(16, 16 - r)[1]);
-        EXPECT_LE(brush.At(16 + r, 16)[1] - brush.At(16 + r - 1, 16)[1], 60) << "a step, not a fade";
+        EXPECT_LE(brush.At(16 + r, 16)[1] - brush.At(16 + r - 1, 16)[1], 60)
+            << "a step, not a fade";
     }
     for (std::size_t k = 3; k < brush.rgba.size(); k += 4) ASSERT_EQ(brush.rgba[k], 255);
 }
@@ -58,7 +57,8 @@ TEST_F(Textures, GrimeTilesAndDiffersFromEveryCleanColour) {
     EXPECT_LT(across, inside * 2.0 + grime.height);
     glm::dvec3 mean(0.0);
     for (int y = 0; y < grime.height; ++y) {
-        for (int x = 0; x < grime.width; ++x) mean += glm::dvec3(grime.At(x, y)[0], grime.At(x, y)[1], grime.At(x, y)[2]);
+        for (int x = 0; x < grime.width; ++x)
+            mean += glm::dvec3(grime.At(x, y)[0], grime.At(x, y)[1], grime.At(x, y)[2]);
     }
     mean /= 255.0 * grime.width * grime.height;
     // Dirt must never look like paint: every clean colour of every object stays clear of it.
@@ -67,7 +67,8 @@ TEST_F(Textures, GrimeTilesAndDiffersFromEveryCleanColour) {
         std::set<std::tuple<float, float, float>> colours;
         for (auto c : mesh.colors) colours.insert({c.r, c.g, c.b});
         for (auto [r, g, b] : colours) {
-            EXPECT_GT(glm::length(glm::dvec3(r, g, b) - mean), 0.15) << Name(i) << " colour " << r << "," << g << "," << b;
+            EXPECT_GT(glm::length(glm::dvec3(r, g, b) - mean), 0.15)
+                << Name(i) << " colour " << r << "," << g << "," << b;
         }
     }
 }
@@ -89,7 +90,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 }  // namespace
 
 TEST_F(Textures, SameSeedGivesTheSameBytes) {
-    const auto other = std::filesystem::temp_directory_path() / ("jw_assetgen_again_" + std::to_string(::getpid()));
+    const auto other = std::filesystem::temp_directory_path() /
+                       ("jw_assetgen_again_" + std::to_string(::getpid()));
     std::string error;
     ASSERT_TRUE(assetgen::GenerateAll(other, assetgen::DefaultSeed, &error)) << error;
     int files = 0;
@@ -102,9 +104,11 @@ TEST_F(Textures, SameSeedGivesTheSameBytes) {
     }
     EXPECT_GT(files, 30);
 
-    const auto reseeded = std::filesystem::temp_directory_path() / ("jw_assetgen_seed_" + std::to_string(::getpid()));
+    const auto reseeded =
+        std::filesystem::temp_directory_path() / ("jw_assetgen_seed_" + std::to_string(::getpid()));
     ASSERT_TRUE(assetgen::GenerateAll(reseeded, assetgen::DefaultSeed + 1, &error)) << error;
-    EXPECT_NE(ReadAll(Root() / "Textures/Dirt/0_Rubbish.png"), ReadAll(reseeded / "Textures/Dirt/0_Rubbish.png"));
+    EXPECT_NE(ReadAll(Root() / "Textures/Dirt/0_Rubbish.png"),
+              ReadAll(reseeded / "Textures/Dirt/0_Rubbish.png"));
     std::filesystem::remove_all(other);
     std::filesystem::remove_all(reseeded);
 }
