@@ -12,7 +12,12 @@ namespace engine {
 
 namespace {
 
+void CloseAll();
+
 struct FontState {
+    // Fonts still open at exit are closed here, so nothing of SDL_ttf is left dangling.
+    ~FontState();
+
     bool ttfOpen = false;
     bool checked = false;
     bool available = false;
@@ -34,10 +39,19 @@ bool FileThere(const std::filesystem::path& file) {
     return false;
 }
 
-void CloseAll() {
-    for (auto& [key, font] : S().open)
+void Close(std::map<std::pair<FontWeight, int>, TTF_Font*>& open) {
+    for (auto& [key, font] : open)
         if (font) TTF_CloseFont(font);
-    S().open.clear();
+    open.clear();
+}
+
+void CloseAll() {
+    Close(S().open);
+}
+
+FontState::~FontState() {
+    Close(open);
+    if (ttfOpen) TTF_Quit();
 }
 
 }  // namespace
