@@ -232,6 +232,9 @@ void Renderer::DrawMesh(MeshRenderer& r, const glm::mat4& viewProj, glm::vec3 su
     p.Set("_Color", VectorOr(m, "_Color", glm::vec4(1.0f)));
     p.Set("uHasMainTex", BindOptional(p, m, "_MainTex", 0, *_white));
     if (dirt) {
+        // The grime tiles over the object (_DirtScale repeats), so it must wrap.
+        if (auto grime = m.GetTexture("_DirtTex"); grime && grime->Wrap() != TextureWrap::Repeat)
+            grime->SetWrap(TextureWrap::Repeat);
         p.Set("uHasDirtMask", BindOptional(p, m, "_DirtMask", 1, *_white));
         p.Set("uHasDirtTex", BindOptional(p, m, "_DirtTex", 2, *_white));
         p.Set("_DirtColor", VectorOr(m, "_DirtColor", glm::vec4(0.36f, 0.27f, 0.16f, 1.0f)));
