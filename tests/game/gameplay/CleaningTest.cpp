@@ -1,11 +1,10 @@
-#include "game/gameplay/Cleaning.h"
-
-#include "engine/core/Math.h"
-#include "engine/render/Texture.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+#include "game/gameplay/Cleaning.h"
 
 using namespace game::cleaning;
 
@@ -65,8 +64,8 @@ struct ProgressCase {
 TEST(ProgressTest, WorkedExamplesInSinglePrecision) {
     const ProgressCase cases[] = {
         // Fractions a float holds exactly, so the expected values are plain arithmetic.
-        {30, 0.0f, 100}, {30, 0.5f, 29}, {60, 0.75f, 0}, {30, 0.25f, 65},
-        {30, 0.125f, 83}, {65, 0.25f, 29}, {25, 1.0f, 0}, {40, 0.5f, 17},
+        {30, 0.0f, 100},  {30, 0.5f, 29},  {60, 0.75f, 0}, {30, 0.25f, 65},
+        {30, 0.125f, 83}, {65, 0.25f, 29}, {25, 1.0f, 0},  {40, 0.5f, 17},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "rate " << c.rate << " cleaned " << c.cleaned);
@@ -90,7 +89,9 @@ TEST(DistanceTest, ManhattanSevenTexelsFromTheLastAcceptedHit) {
     EXPECT_EQ(TexelOf({0.999f, 0.0f}, 512, 512), glm::ivec2(511, 0));
 }
 
-engine::Texture Brush(int size, std::uint8_t keep) { return engine::Texture(size, size, {0, keep, 0, 255}); }
+engine::Texture Brush(int size, std::uint8_t keep) {
+    return engine::Texture(size, size, {0, keep, 0, 255});
+}
 
 TEST(StampTest, KeepShareArithmeticAndWhatIsWritten) {
     engine::Texture mask(16, 16, {10, 200, 30, 40});
@@ -102,7 +103,8 @@ TEST(StampTest, KeepShareArithmeticAndWhatIsWritten) {
     EXPECT_NEAR(washed, 0.0f, 1e-6f);
     auto t = mask.GetPixel8(8, 8);
     EXPECT_EQ(t, (engine::Texture::Rgba8{0, 200, 0, 255}));
-    EXPECT_EQ(mask.GetPixel8(0, 0), (engine::Texture::Rgba8{10, 200, 30, 40})) << "outside the stamp untouched";
+    EXPECT_EQ(mask.GetPixel8(0, 0), (engine::Texture::Rgba8{10, 200, 30, 40}))
+        << "outside the stamp untouched";
 
     // keep 0 washes completely; the stamp covers (px - w/2 .. px + w/2 - 1).
     washed = Stamp(mask, Brush(4, 0), 8, 8);
@@ -133,7 +135,8 @@ TEST(StampTest, NearTheEdgeOnlyTheTexelsOnTheMaskCount) {
 
 TEST(ClockTest, LabelFormatting) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "00:00"}, {75.4f, "01:15"}, {59.99f, "00:59"}, {60.0f, "01:00"}, {6000.0f, "100:00"}, {-3.0f, "00:00"},
+        {0.0f, "00:00"},  {75.4f, "01:15"},    {59.99f, "00:59"},
+        {60.0f, "01:00"}, {6000.0f, "100:00"}, {-3.0f, "00:00"},
     };
     for (auto [s, want] : cases) EXPECT_EQ(ClockLabel(s), want) << s;
 }
@@ -148,7 +151,7 @@ TEST(SprayTickTest, HeldButtonFiresEverySeventhStepAtTwoHundredthsOfASecond) {
 }
 
 TEST(LookTest, StartPitchMirrorsAndClamps) {
-    const std::pair<float, float> cases[] = {{350.0f, 10.0f}, {0.0f, 80.0f},  {280.0f, 80.0f},
+    const std::pair<float, float> cases[] = {{350.0f, 10.0f}, {0.0f, 80.0f},   {280.0f, 80.0f},
                                              {300.0f, 60.0f}, {100.0f, 80.0f}, {359.0f, 1.0f}};
     for (auto [p, want] : cases) EXPECT_FLOAT_EQ(StartPitch(p), want) << p;
 }
