@@ -1,12 +1,11 @@
 #include "game/gameplay/Cleaning.h"
 
-#include "engine/core/Math.h"
-
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/geometric.hpp>
+
+#include "engine/core/Math.h"
 
 namespace game::cleaning {
 
@@ -15,7 +14,8 @@ int FanStep(float angle, int lineCount) {
     return static_cast<int>(angle / static_cast<float>(lineCount));
 }
 
-std::vector<glm::vec3> FanDirections(glm::vec3 forward, glm::vec3 axis, float angle, int lineCount) {
+std::vector<glm::vec3> FanDirections(glm::vec3 forward, glm::vec3 axis, float angle,
+                                     int lineCount) {
     std::vector<glm::vec3> out;
     if (lineCount < 1) return out;
     int step = FanStep(angle, lineCount);
@@ -57,32 +57,32 @@ float SumGreen(const engine::Texture& mask) {
     return total;
 }
 
-float Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py) {
+void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount) {
     const int bw = brush.Width(), bh = brush.Height();
     const int mw = mask.Width(), mh = mask.Height();
     const int ox = px - bw / 2, oy = py - bh / 2;
     // Only the part of the brush that lands on the mask.
     const int i0 = std::max(0, -ox), i1 = std::min(bw, mw - ox);
     const int j0 = std::max(0, -oy), j1 = std::min(bh, mh - oy);
-    if (i0 >= i1 || j0 >= j1) return 0.0f;
+    if (i0 >= i1 || j0 >= j1) return;
 
     const auto& bp = brush.GetPixels();
     std::uint8_t* mp = mask.Data();
-    float washed = 0.0f;
     for (int i = i0; i < i1; ++i) {
         for (int j = j0; j < j1; ++j) {
-            float keep = static_cast<float>(bp[(static_cast<std::size_t>(j) * bw + i) * 4 + 1]) / 255.0f;
+            float keep =
+                static_cast<float>(bp[(static_cast<std::size_t>(j) * bw + i) * 4 + 1]) / 255.0f;
             std::uint8_t* t = mp + (static_cast<std::size_t>(oy + j) * mw + (ox + i)) * 4;
             float a = static_cast<float>(t[1]) / 255.0f;
-            washed += a - keep * a;
+            dirtAmount -= a - keep * a;
             t[0] = 0;
-            t[1] = static_cast<std::uint8_t>(std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
+            t[1] =
+                static_cast<std::uint8_t>(std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
             t[2] = 0;
             t[3] = 255;
         }
     }
     mask.MarkChanged({ox + i0, oy + j0, i1 - i0, j1 - j0});
-    return washed;
 }
 
 std::string ClockLabel(float seconds) {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "engine/render/Texture.h"
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
 #include <string>
 #include <vector>
+
+#include "engine/render/Texture.h"
 
 // The washing rules in plain functions, so the numbers can be checked on their own.
 namespace game::cleaning {
@@ -32,8 +31,9 @@ float SumGreen(const engine::Texture& mask);
 
 // Stamps the brush centred on texel (px, py): each masked texel keeps brush-green times its
 // dirt and becomes pure green with full alpha. Brush texels that fall outside the mask are
-// skipped. Returns the dirt washed off (what the mask really lost).
-float Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py);
+// skipped. What each texel loses comes off `dirtAmount` one texel at a time, x outer and y
+// inner, so the single-precision total rounds the way the bar has always seen it.
+void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount);
 
 // "MM:SS" of a mission clock, minutes unbounded.
 std::string ClockLabel(float seconds);

@@ -1,14 +1,7 @@
 #include "game/gameplay/PlayerController.h"
 
-#include "game/ads/AdManager.h"
-#include "game/data/Constants.h"
-#include "game/data/GameManager.h"
-#include "game/gameplay/CleanManager.h"
-#include "game/gameplay/Cleaning.h"
-#include "game/gameplay/JoystickManager.h"
-#include "game/gameplay/NozzleBtn.h"
-#include "game/gameplay/WaterGun.h"
-#include "game/services/ObjectPool.h"
+#include <cmath>
+#include <glm/geometric.hpp>
 
 #include "engine/assets/FieldReader.h"
 #include "engine/audio/AudioSource.h"
@@ -25,10 +18,15 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-
-#include <glm/geometric.hpp>
-
-#include <cmath>
+#include "game/ads/AdManager.h"
+#include "game/data/Constants.h"
+#include "game/data/GameManager.h"
+#include "game/gameplay/CleanManager.h"
+#include "game/gameplay/Cleaning.h"
+#include "game/gameplay/JoystickManager.h"
+#include "game/gameplay/NozzleBtn.h"
+#include "game/gameplay/WaterGun.h"
+#include "game/services/ObjectPool.h"
 
 namespace game {
 
@@ -64,7 +62,9 @@ void PlayerController::SetDir(glm::vec3 d) {
     if (_isMove) dir = d;
 }
 
-void PlayerController::Start() { SetUp(); }
+void PlayerController::Start() {
+    SetUp();
+}
 
 void PlayerController::SetUp() {
     if (!Instance) Instance = engine::Handle<PlayerController>(this);
@@ -119,8 +119,9 @@ void PlayerController::InitMissonPrefabs() {
     if (!gm) return;
     const int selected = gm->MissionIndex();
     const auto& datas = gm->MissionDatas();
-    const std::string selectedName =
-        selected < static_cast<int>(datas.size()) ? datas[static_cast<std::size_t>(selected)].MissionName() : "";
+    const std::string selectedName = selected < static_cast<int>(datas.size())
+                                         ? datas[static_cast<std::size_t>(selected)].MissionName()
+                                         : "";
     _missions.clear();
     for (int i = 0; i < Constants::MissionCount; ++i) {
         auto* copy = gm->LoadPrefab(Constants::PathMissions[static_cast<std::size_t>(i)], true);
@@ -158,9 +159,13 @@ void PlayerController::SetMissonCanvasActive(bool isActive) {
     if (auto* c = _canvas.Get()) c->SetActive(isActive);
 }
 
-void PlayerController::AdAutoPopup() { AdManager::ShowNative(); }
+void PlayerController::AdAutoPopup() {
+    AdManager::ShowNative();
+}
 
-void PlayerController::FixedUpdate(float dt) { PhysicsStep(dt); }
+void PlayerController::FixedUpdate(float dt) {
+    PhysicsStep(dt);
+}
 
 void PlayerController::PhysicsStep(float dt) {
     _seconds += dt;
@@ -186,7 +191,8 @@ void PlayerController::PhysicsStep(float dt) {
 void PlayerController::Move(float dt) {
     auto* cc = _characterController.Get();
     if (!cc) return;
-    glm::vec3 walk = GetTransform().Rotation() * Dir() * dt * static_cast<float>(Constants::PlayerMoveSpeed);
+    glm::vec3 walk =
+        GetTransform().Rotation() * Dir() * dt * static_cast<float>(Constants::PlayerMoveSpeed);
     cc->Move(walk);
     cc->Move({0.0f, -1.0f, 0.0f});
 }
@@ -198,7 +204,8 @@ void PlayerController::DrawRay(float angle) {
     auto& me = GetTransform();
     glm::vec3 axis = _isVertical ? me.Right() : me.Up();
     glm::vec3 origin = sp->Position();
-    for (glm::vec3 d : cleaning::FanDirections(sp->Forward(), axis, angle, _lineCount)) CheckRay(origin, d);
+    for (glm::vec3 d : cleaning::FanDirections(sp->Forward(), axis, angle, _lineCount))
+        CheckRay(origin, d);
 }
 
 void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
@@ -240,7 +247,7 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
         if (gm) gm->PlayWinAudio();
         engine::Trace::Emit("win", {{"mission", mission}, {"seconds", seconds}});
     }
-    if (_dirtBrush) cm->DirtAmount -= cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y);
+    if (_dirtBrush) cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y, cm->DirtAmount);
     mask.Upload();
 }
 
@@ -273,7 +280,8 @@ void PlayerController::ShowHint(float dt) {
 }
 
 void PlayerController::OnHintBtnClick() {
-    if (auto* gm = GameManager::Instance.Get()) gm->PlayUIAudio(Constants::PathAudio_BtnClick, false);
+    if (auto* gm = GameManager::Instance.Get())
+        gm->PlayUIAudio(Constants::PathAudio_BtnClick, false);
     isShowHint = true;
 }
 
@@ -333,14 +341,24 @@ void PlayerController::InitNozzleBtns() {
 }
 
 void PlayerController::OnNozzleBtnClick(int index) {
-    if (auto* gm = GameManager::Instance.Get()) gm->PlayUIAudio(Constants::PathAudio_BtnClick_1, false);
+    if (auto* gm = GameManager::Instance.Get())
+        gm->PlayUIAudio(Constants::PathAudio_BtnClick_1, false);
     _nozzleIndex = index;
     switch (index) {
-        case 0: SprayAngle_1(); break;
-        case 1: SprayAngle_2(); break;
-        case 2: SprayAngle_3(); break;
-        case 3: SprayAngle_4(); break;
-        default: break;
+        case 0:
+            SprayAngle_1();
+            break;
+        case 1:
+            SprayAngle_2();
+            break;
+        case 2:
+            SprayAngle_3();
+            break;
+        case 3:
+            SprayAngle_4();
+            break;
+        default:
+            break;
     }
     for (auto& b : _nozzleBtns)
         if (auto* n = b.Get()) n->SetSelect(_nozzleIndex);

@@ -93,44 +93,82 @@ engine::Texture Brush(int size, std::uint8_t keep) {
     return engine::Texture(size, size, {0, keep, 0, 255});
 }
 
+// Dirt washed off by one stamp.
+float Washed(engine::Texture& mask, const engine::Texture& brush, int px, int py) {
+    float dirt = 0.0f;
+    Stamp(mask, brush, px, py, dirt);
+    return -dirt;
+}
+
 TEST(StampTest, KeepShareArithmeticAndWhatIsWritten) {
     engine::Texture mask(16, 16, {10, 200, 30, 40});
     float before = SumGreen(mask);
     EXPECT_NEAR(before, 256 * 200 / 255.0f, 1e-2f);
 
     // keep 1 leaves the mask's dirt as it was (the texels become pure green).
-    float washed = Stamp(mask, Brush(4, 255), 8, 8);
-    EXPECT_NEAR(washed, 0.0f, 1e-6f);
+    EXPECT_NEAR(Washed(mask, Brush(4, 255), 8, 8), 0.0f, 1e-6f);
     auto t = mask.GetPixel8(8, 8);
     EXPECT_EQ(t, (engine::Texture::Rgba8{0, 200, 0, 255}));
     EXPECT_EQ(mask.GetPixel8(0, 0), (engine::Texture::Rgba8{10, 200, 30, 40}))
         << "outside the stamp untouched";
 
     // keep 0 washes completely; the stamp covers (px - w/2 .. px + w/2 - 1).
-    washed = Stamp(mask, Brush(4, 0), 8, 8);
-    EXPECT_NEAR(washed, 16 * 200 / 255.0f, 1e-3f);
+    EXPECT_NEAR(Washed(mask, Brush(4, 0), 8, 8), 16 * 200 / 255.0f, 1e-3f);
     EXPECT_EQ(mask.GetPixel8(6, 6)[1], 0);
     EXPECT_EQ(mask.GetPixel8(9, 9)[1], 0);
     EXPECT_EQ(mask.GetPixel8(10, 10)[1], 200);
     EXPECT_EQ(mask.GetPixel8(5, 5)[1], 200);
 
+    // Odd brush sizes: the integer half puts the extra texel after the centre.
+    engine::Texture odd(16, 16, {0, 255, 0, 255});
+    EXPECT_NEAR(Washed(odd, Brush(3, 0), 8, 8), 9.0f, 1e-4f);
+    EXPECT_EQ(odd.GetPixel8(7, 7)[1], 0);
+    EXPECT_EQ(odd.GetPixel8(9, 9)[1], 0);
+    EXPECT_EQ(odd.GetPixel8(10, 9)[1], 255);
+    EXPECT_EQ(odd.GetPixel8(6, 8)[1], 255);
+
     // Twice with keep k leaves k squared, within the channel's precision.
     engine::Texture m2(8, 8, {0, 255, 0, 255});
-    Stamp(m2, Brush(2, 128), 4, 4);
-    Stamp(m2, Brush(2, 128), 4, 4);
+    float dirt = SumGreen(m2);
+    Stamp(m2, Brush(2, 128), 4, 4, dirt);
+    Stamp(m2, Brush(2, 128), 4, 4, dirt);
     float k = 128 / 255.0f;
     EXPECT_NEAR(m2.GetPixel(4, 4).g, k * k, 2.0f / 255.0f);
+    EXPECT_NEAR(dirt, 60.0f + 4.0f * k * k, 1e-3f);
+}
+
+TEST(StampTest, TheTotalLosesEachTexelInTurnInSinglePrecision) {
+    // Taking the texels off one by one rounds differently from taking off their sum: the
+    // bar has always seen the former.
+    for (std::uint8_t green : {std::uint8_t(200), std::uint8_t(77)}) {
+        for (std::uint8_t keepByte : {std::uint8_t(0), std::uint8_t(100), std::uint8_t(128)}) {
+            SCOPED_TRACE(testing::Message() << "green " << int(green) << " keep " << int(keepByte));
+            engine::Texture mask(64, 64, {0, green, 0, 255});
+            float dirt = SumGreen(mask);
+            float expected = dirt;
+            const float a = static_cast<float>(green) / 255.0f;
+            const float keep = static_cast<float>(keepByte) / 255.0f;
+            for (int n = 0; n < 64; ++n) expected -= a - keep * a;
+            Stamp(mask, Brush(8, keepByte), 32, 32, dirt);
+            EXPECT_EQ(dirt, expected);
+        }
+    }
 }
 
 TEST(StampTest, NearTheEdgeOnlyTheTexelsOnTheMaskCount) {
     engine::Texture mask(8, 8, {0, 255, 0, 255});
-    float washed = Stamp(mask, Brush(4, 0), 0, 0);  // covers -2..1 on both axes
-    EXPECT_NEAR(washed, 4.0f, 1e-4f) << "only the 2x2 corner is on the mask";
+    EXPECT_NEAR(Washed(mask, Brush(4, 0), 0, 0), 4.0f, 1e-4f)
+        << "covers -2..1: only the 2x2 corner is on the mask";
     EXPECT_EQ(mask.GetPixel8(1, 1)[1], 0);
     EXPECT_EQ(mask.GetPixel8(2, 2)[1], 255);
-    EXPECT_NEAR(Stamp(mask, Brush(4, 0), -50, 3), 0.0f, 1e-6f) << "entirely off the mask";
-    EXPECT_NEAR(Stamp(mask, Brush(4, 0), 9, 9), 1.0f, 1e-4f) << "only texel (7, 7)";
-    EXPECT_EQ(mask.Dirty().Empty(), false);
+    EXPECT_EQ(mask.Dirty(), (engine::TexelRect{0, 0, 8, 8})) << "never uploaded yet: all of it";
+    mask.Upload();
+    EXPECT_NEAR(Washed(mask, Brush(4, 0), -50, 3), 0.0f, 1e-6f) << "entirely off the mask";
+    EXPECT_TRUE(mask.Dirty().Empty());
+    EXPECT_NEAR(Washed(mask, Brush(4, 0), 9, 9), 1.0f, 1e-4f) << "only texel (7, 7)";
+    EXPECT_EQ(mask.Dirty(), (engine::TexelRect{7, 7, 1, 1}));
+    EXPECT_NEAR(Washed(mask, Brush(20, 0), 4, 4), 64.0f - 5.0f, 1e-4f)
+        << "a brush larger than the mask";
 }
 
 TEST(ClockTest, LabelFormatting) {
