@@ -1,9 +1,5 @@
 #include "game/gameplay/CleanManager.h"
 
-#include "game/data/GameManager.h"
-#include "game/gameplay/Cleaning.h"
-#include "game/services/ObjectPool.h"
-
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -12,6 +8,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "game/data/GameManager.h"
+#include "game/gameplay/Cleaning.h"
+#include "game/services/ObjectPool.h"
 
 namespace game {
 
@@ -26,7 +25,9 @@ void CleanManager::ReadFields(engine::FieldReader& reader) {
     if (reader.Has("Material")) reader.ReadAsset("Material", _ownMaterial);
 }
 
-void CleanManager::Awake() { Prepare(); }
+void CleanManager::Awake() {
+    Prepare();
+}
 
 void CleanManager::Prepare() {
     if (!DirtMaskTextureBase) {
@@ -35,7 +36,8 @@ void CleanManager::Prepare() {
         DirtAmountTotal = DirtAmount = 0.0f;
         return;
     }
-    _mask = std::make_shared<engine::Texture>(DirtMaskTextureBase->Width(), DirtMaskTextureBase->Height());
+    _mask = std::make_shared<engine::Texture>(DirtMaskTextureBase->Width(),
+                                              DirtMaskTextureBase->Height());
     _mask->CopyPixelsFrom(*DirtMaskTextureBase);
     _mask->SetFilter(DirtMaskTextureBase->Filter());
     _mask->Upload();
@@ -52,7 +54,9 @@ void CleanManager::CleanAllDirt() {
 CleanManager* FindCleanManager(engine::GameObject& dirtyChild) {
     auto exact = [](engine::GameObject& go) -> CleanManager* {
         for (auto& c : go.Components())
-            if (auto* cm = dynamic_cast<CleanManager*>(c.get()); cm && !dynamic_cast<CleanTest*>(cm)) return cm;
+            if (auto* cm = dynamic_cast<CleanManager*>(c.get());
+                cm && !dynamic_cast<CleanTest*>(cm))
+                return cm;
         return nullptr;
     };
     if (auto* cm = exact(dirtyChild)) return cm;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/core/Component.h"
-
 #include <memory>
 #include <string>
+
+#include "engine/core/Component.h"
 
 namespace engine {
 class Material;
@@ -17,7 +17,7 @@ namespace game {
 // the object's MeshRenderer unless the file names none; the shader reads the working mask
 // as "_DirtMask" (the binding name is a field so a look-only variant can bind elsewhere).
 class CleanManager : public engine::Component {
-public:
+  public:
     float DirtAmountTotal = 0.0f;
     float DirtAmount = 0.0f;
     std::shared_ptr<engine::Texture> DirtMaskTextureBase;
@@ -34,11 +34,11 @@ public:
 
     void ReadFields(engine::FieldReader& reader) override;
 
-protected:
+  protected:
     void Awake() override;
     virtual const char* MaskParameter() const { return "_DirtMask"; }
 
-private:
+  private:
     std::shared_ptr<engine::Texture> _mask;
     std::shared_ptr<engine::Material> _ownMaterial;  // when the file gives one
 };
@@ -46,23 +46,23 @@ private:
 // Shows its mask like a CleanManager but is never washed: the controller only looks for
 // CleanManager components of exactly that kind, and cleaning it all does nothing.
 class CleanTest : public CleanManager {
-public:
+  public:
     void CleanAllDirt() override {}
 
-protected:
+  protected:
     const char* MaskParameter() const override { return "Texture2D_2"; }
 };
 
 // A pooled smoke puff: its effect plays on activation, does not loop, and hands the object
 // back to the pool when the last particle has died.
 class ParticleManager : public engine::Component {
-protected:
+  protected:
     void Awake() override;
 };
 
 // The scene's victory effect: not looping; its end opens the win panel.
 class VictoryParticle : public engine::Component {
-protected:
+  protected:
     void Awake() override;
 };
 

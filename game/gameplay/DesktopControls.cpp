@@ -1,16 +1,15 @@
 #include "game/gameplay/DesktopControls.h"
 
-#include "game/gameplay/JoystickManager.h"
-#include "game/gameplay/NozzleBtn.h"
-#include "game/gameplay/PlayerController.h"
+#include <glm/geometric.hpp>
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
-
-#include <glm/geometric.hpp>
+#include "game/gameplay/JoystickManager.h"
+#include "game/gameplay/NozzleBtn.h"
+#include "game/gameplay/PlayerController.h"
 
 namespace game {
 
@@ -71,7 +70,8 @@ void DesktopControls::Update(float) {
         _keyStick = stick;
         // Show the knob where a finger pushing that way would hold it.
         if (auto* j = joystick.Get(); j && j->dot) {
-            glm::vec2 off = stick == glm::vec2(0.0f) ? glm::vec2(0.0f) : glm::normalize(stick) * j->pointDis;
+            glm::vec2 off =
+                stick == glm::vec2(0.0f) ? glm::vec2(0.0f) : glm::normalize(stick) * j->pointDis;
             j->dot->SetLocalPosition({off.x, off.y, 0.0f});
         }
         p->SetDir({stick.x, 0.0f, stick.y});

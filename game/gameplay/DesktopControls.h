@@ -1,9 +1,9 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-#include <glm/vec2.hpp>
 
 namespace game {
 
@@ -14,7 +14,7 @@ class PlayerController;
 // W/A/S/D push the stick, the left mouse button (or Space) on the look area holds spray,
 // 1 to 4 choose nozzles, R turns the nozzle, H shows the hint.
 class DesktopControls : public engine::Component {
-public:
+  public:
     engine::Handle<PlayerController> player;
     engine::Handle<JoystickManager> joystick;
     engine::Handle<engine::GameObject> lookArea;
@@ -24,11 +24,11 @@ public:
     // After the joystick has bound the look area, whose callbacks this wraps.
     int ExecutionOrder() const override { return 10; }
 
-protected:
+  protected:
     void Start() override;
     void Update(float dt) override;
 
-private:
+  private:
     bool PointerOverLookArea() const;
     glm::vec2 _keyStick{0.0f};
     bool _mouseSpray = false;

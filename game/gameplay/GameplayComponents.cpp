@@ -1,13 +1,12 @@
 #include "game/gameplay/GameplayComponents.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "game/gameplay/CleanManager.h"
 #include "game/gameplay/DesktopControls.h"
 #include "game/gameplay/JoystickManager.h"
 #include "game/gameplay/NozzleBtn.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/WaterGun.h"
-
-#include "engine/assets/ComponentRegistry.h"
 
 namespace game {
 

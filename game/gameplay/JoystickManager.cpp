@@ -1,16 +1,15 @@
 #include "game/gameplay/JoystickManager.h"
 
-#include "game/data/Constants.h"
-#include "game/gameplay/Cleaning.h"
-#include "game/gameplay/PlayerController.h"
+#include <algorithm>
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-
-#include <algorithm>
+#include "game/data/Constants.h"
+#include "game/gameplay/Cleaning.h"
+#include "game/gameplay/PlayerController.h"
 
 namespace game {
 
@@ -87,7 +86,9 @@ void JoystickManager::OnTouchAreaClickUp(const engine::ui::PointerEventData&) {
     if (auto* pc = _playerController.Get()) pc->SetDir({0.0f, 0.0f, 0.0f});
 }
 
-void JoystickManager::OnLookClickDown(const engine::ui::PointerEventData& data) { lookStartPos = data.position; }
+void JoystickManager::OnLookClickDown(const engine::ui::PointerEventData& data) {
+    lookStartPos = data.position;
+}
 
 void JoystickManager::OnLookAreaDrag(const engine::ui::PointerEventData& baseData) {
     glm::vec2 v = baseData.position - lookStartPos;

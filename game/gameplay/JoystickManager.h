@@ -1,12 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <glm/vec2.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/PointerEvents.h"
-
-#include <glm/vec2.hpp>
-
-#include <functional>
 
 namespace engine {
 class Transform;
@@ -19,7 +18,7 @@ class PlayerController;
 // Two thumbs: the walk area's virtual stick sets the controller's walking direction, drags
 // in the look area (or on the spray button) turn the player's view.
 class JoystickManager : public engine::Component {
-public:
+  public:
     engine::Handle<PlayerController> _playerController;
     engine::Handle<engine::Transform> dot;  // the knob, child of the stick base
     float pointDis = 90.0f;
@@ -38,10 +37,10 @@ public:
 
     void ReadFields(engine::FieldReader& reader) override;
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     void ApplyRotation();
     void PlaceKnob(glm::vec2 v);
     // Scene wiring: the walk and look areas relay their pointer events here.
@@ -56,7 +55,7 @@ class PEListener : public engine::Component,
                    public engine::ui::IPointerClickHandler,
                    public engine::ui::IBeginDragHandler,
                    public engine::ui::IDragHandler {
-public:
+  public:
     using EventCallback = std::function<void(engine::ui::PointerEventData&)>;
     std::function<void(const std::string&)> onClick;
     EventCallback onClickDown, onClickUp, onDrag, onBeginDrag;

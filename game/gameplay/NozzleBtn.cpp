@@ -1,13 +1,12 @@
 #include "game/gameplay/NozzleBtn.h"
 
-#include "game/ads/AndroidTool.h"
-#include "game/data/Constants.h"
-#include "game/data/GameManager.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/ads/AndroidTool.h"
+#include "game/data/Constants.h"
+#include "game/data/GameManager.h"
 
 namespace game {
 
@@ -23,8 +22,10 @@ void NozzleBtn::Init(bool unLock) {
         });
     }
     auto find = [&go](const char* path) { return go.FindChild(path); };
-    if (auto* c = find("SelectImg")) _selectImg = engine::Handle<engine::ui::Image>(c->GetComponent<engine::ui::Image>());
-    if (auto* c = find("NozzleImg")) _nozzleImg = engine::Handle<engine::ui::Image>(c->GetComponent<engine::ui::Image>());
+    if (auto* c = find("SelectImg"))
+        _selectImg = engine::Handle<engine::ui::Image>(c->GetComponent<engine::ui::Image>());
+    if (auto* c = find("NozzleImg"))
+        _nozzleImg = engine::Handle<engine::ui::Image>(c->GetComponent<engine::ui::Image>());
     if (auto* c = find("Lock")) {
         _lock = engine::Handle<engine::Transform>(&c->GetTransform());
         c->SetActive(!_unLock);

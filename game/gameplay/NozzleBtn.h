@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-#include <functional>
 
 namespace engine {
 class Transform;
@@ -18,7 +18,7 @@ namespace game {
 // One of the four nozzle buttons of the mission canvas. A locked nozzle opens after a
 // watched rewarded video and is chosen at once.
 class NozzleBtn : public engine::Component {
-public:
+  public:
     void Init(bool unLock);
     void Set(int index, std::function<void(int)> action);
     void OnClick();
@@ -27,7 +27,7 @@ public:
     bool IsUnlocked() const { return _unLock; }
     int Index() const { return _index; }
 
-private:
+  private:
     engine::Handle<engine::ui::Button> _button;
     engine::Handle<engine::ui::Image> _selectImg;
     engine::Handle<engine::ui::Image> _nozzleImg;

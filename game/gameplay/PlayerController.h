@@ -1,15 +1,14 @@
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/ui/PointerEvents.h"
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace engine {
 class CharacterController;
@@ -34,7 +33,7 @@ class WaterGun;
 // The mission scene's controller, on the player object (camera, gun and walker): the clock,
 // walking, the spray tick, washing, nozzles and the hint pulse.
 class PlayerController : public engine::Component {
-public:
+  public:
     static engine::Handle<PlayerController> Instance;
 
     // Scene references.
@@ -109,18 +108,20 @@ public:
     void OnHintBtnClick();
 
     // The mission objects built by the set-up, by mission index.
-    const std::vector<engine::Handle<engine::GameObject>>& MissionObjects() const { return _missions; }
+    const std::vector<engine::Handle<engine::GameObject>>& MissionObjects() const {
+        return _missions;
+    }
     // Shown percentage of the last accepted hit (100 before any).
     int Remaining() const { return _remaining; }
 
     void ReadFields(engine::FieldReader& reader) override;
 
-protected:
+  protected:
     void Start() override;
     void FixedUpdate(float dt) override;
     void OnDestroy() override;
 
-private:
+  private:
     void BindCanvasButtons();
     void SetProgress(int remaining);
 

@@ -21,7 +21,9 @@ void WaterGun::SetSprayType(SprayAngle sprayAngle) {
     _sprayAngle = sprayAngle;
     auto* fan = _spray_1.Get();
     switch (sprayAngle) {
-        case SprayAngle::Angle_0: ResetSprayRotate(); break;
+        case SprayAngle::Angle_0:
+            ResetSprayRotate();
+            break;
         case SprayAngle::Angle_10:
             if (fan) fan->GetTransform().SetLocalScale({0.3f, 1.0f, 1.0f});
             break;

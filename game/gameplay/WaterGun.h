@@ -10,7 +10,7 @@ namespace game {
 // The gun in the player's hand: two jet effects and the spray point (origin and direction
 // of the rays, and the part that turns and shakes).
 class WaterGun : public engine::Component {
-public:
+  public:
     enum class SprayAngle { Angle_0 = 0, Angle_10 = 1, Angle_20 = 2, Angle_30 = 3 };
 
     engine::Handle<engine::GameObject> _spray_0;  // straight jet
