@@ -144,7 +144,8 @@ TEST_F(DrawTest, QuadsFollowCanvasOrderThenTheHierarchy) {
         ->GetComponent<Image>()
         ->color.a = 0;
     std::vector<float> order;
-    for (auto& q : Draw().Quads()) order.push_back(q.color.r);
+    auto list = Draw();
+    for (auto& q : list.Quads()) order.push_back(q.color.r);
     EXPECT_THAT(order, ::testing::ElementsAre(0.1f, 0.2f, 0.3f, 0.9f));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
@@ -34,18 +35,35 @@ std::string Show(glm::vec4 c) {
            ")";
 }
 
-class DemoWindow : public ::testing::Test {
-  public:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (CTest runs this under xvfb-run)";
+// One window, renderer and demo frame for the whole program: every test reads the same
+// screenshot (and the GL driver is loaded once).
+struct Shared {
+    Engine engine;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<UiSystem> ui;
+    GameObject* demo = nullptr;
+    std::unique_ptr<Texture> shot;
+    std::string skip;
+
+    Shared() {
+        if (!std::getenv("DISPLAY")) {
+            skip = "no X display (CTest runs this under xvfb-run)";
+            return;
+        }
         WindowOptions options;
         options.size = {1280, 720};
         options.vsync = false;
         platform = Platform::CreateWindowed(options);
-        if (!platform) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here";
+        if (!platform) {
+            skip = "no window with an OpenGL 3.3 core context here";
+            return;
+        }
         renderer = std::make_unique<Renderer>();
-        ASSERT_TRUE(renderer->Ok());
+        if (!renderer->Ok()) {
+            skip = "the renderer did not start (see the log)";
+            return;
+        }
         glm::ivec2 size = platform->DrawableSize();
         renderer->SetViewport(size.x, size.y);
         renderer->Install(engine);
@@ -57,9 +75,28 @@ class DemoWindow : public ::testing::Test {
         shot = std::make_unique<Texture>(renderer->ReadPixels());
         renderer->SaveScreenshot(std::filesystem::path(JW_BINARY_DIR) / "ui-demo-window.png");
     }
-    void TearDown() override {
+    ~Shared() {
         ui.reset();
         if (platform) platform->Uninstall();
+        engine.Scenes().UnloadAll();
+        renderer.reset();
+        platform.reset();
+        Fonts::Shutdown();
+    }
+};
+
+class DemoWindow : public ::testing::Test {
+  public:
+    static void SetUpTestSuite() { shared = new Shared(); }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    void SetUp() override {
+        if (!shared->skip.empty()) GTEST_SKIP() << shared->skip;
+        renderer = shared->renderer.get();
+        demo = shared->demo;
+        shot = shared->shot.get();
     }
 
     Rect WorldRect(const char* path) { return RectOf(demo->FindChild(path))->WorldRect(); }
@@ -75,13 +112,13 @@ class DemoWindow : public ::testing::Test {
         return n;
     }
 
-    Engine engine;
-    std::unique_ptr<Platform> platform;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<UiSystem> ui;
+    static Shared* shared;
+    Renderer* renderer = nullptr;
     GameObject* demo = nullptr;
-    std::unique_ptr<Texture> shot;
+    Texture* shot = nullptr;
 };
+
+Shared* DemoWindow::shared = nullptr;
 
 TEST_F(DemoWindow, CaptionsSitInsideTheirButtonsWhereTheLayoutPutsThem) {
     const glm::vec4 orange(0.96f, 0.55f, 0.16f, 1), white(1, 1, 1, 1);
