@@ -31,12 +31,19 @@ void Emit(const std::string& event, const nlohmann::json& fields) {
     double t = 0.0;
     if (auto* e = Engine::TryCurrent()) t = e->GetTime().time;
     t = std::round(t * 1e6) / 1e6;
-    // "t" and "event" lead every line; the other fields follow in their own order.
-    std::string line = "{\"t\":" + nlohmann::json(t).dump() + ",\"event\":" + nlohmann::json(event).dump();
+    // "t" and "event" lead every line; the other fields follow in their own order. Built by
+    // appending: GCC 12 at -O3 reports a false -Wrestrict on "literal" + std::string.
+    std::string line = "{\"t\":";
+    line += nlohmann::json(t).dump();
+    line += ",\"event\":";
+    line += nlohmann::json(event).dump();
     if (fields.is_object()) {
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            line += "," + nlohmann::json(it.key()).dump() + ":" +
-                    it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            line += ',';
+            line += nlohmann::json(it.key()).dump();
+            line += ':';
+            line += it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
     }
     line += "}\n";
     f << line << std::flush;
