@@ -405,3 +405,27 @@ TEST_F(EventTest, CancellingLiftsHeldPointersWithoutClicks) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UiTest, PointerOverTheUiIsKnownPerPointer) {
+    auto* canvas = MakeCanvas();
+    MakeBox(canvas, "Button", {300, 300}, {200, 200})->GetGameObject()->AddComponent<Image>();
+    Down({300, 300}, 4);
+    Down({1500, 900}, 5);
+    Step();
+    EXPECT_TRUE(ui.Events().IsPointerOverGameObject(4));
+    EXPECT_FALSE(ui.Events().IsPointerOverGameObject(5));
+    EXPECT_FALSE(ui.Events().IsPointerOverGameObject(6));
+    ASSERT_NE(ui.Events().PointerState(4), nullptr);
+    EXPECT_EQ(ui.Events().PointerState(4)->pressPosition, glm::vec2(300, 300));
+    EXPECT_EQ(ui.Events().ActivePointers().size(), 2u);
+    // The mouse hovers without a press.
+    MoveTo({310, 310}, -1);
+    Step();
+    EXPECT_TRUE(ui.Events().IsPointerOverGameObject(-1));
+}
+
+}  // namespace
+}  // namespace uitest

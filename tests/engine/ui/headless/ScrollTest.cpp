@@ -151,3 +151,44 @@ TEST_F(ScrollTest, NormalizedPositionReadsAndSetsTheVisiblePart) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UiTest, AVerticalListScrollsAlongYOnly) {
+    auto* canvas = MakeCanvas();
+    auto* view = MakeRect(canvas, "Scroll View", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 500});
+    view->GetGameObject()->AddComponent<Image>();
+    // Text-like content hanging from the top of the view, 1500 tall.
+    auto* content =
+        MakeRect(view->GetGameObject(), "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1500});
+    auto* scroll = view->GetGameObject()->AddComponent<ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->inertia = false;
+    Step();
+    EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1.0f, 1e-5f);  // the top shows
+    Down({300, 200});
+    Step();
+    MoveTo({250, 210});
+    Step();
+    MoveTo({200, 700});  // up and to the left
+    Step();
+    Up({200, 700});
+    Step();
+    EXPECT_EQ(content->AnchoredPosition().x, 0.0f);
+    EXPECT_NEAR(content->AnchoredPosition().y, 490.0f, 1e-3f);
+    Down({300, 200});
+    Step();
+    MoveTo({300, 220});
+    Step();
+    MoveTo({300, 2000});
+    Step();
+    Up({300, 2000});
+    Step();
+    EXPECT_NEAR(content->AnchoredPosition().y, 1000.0f, 1e-3f);  // the bottom end
+    EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace uitest

@@ -257,3 +257,40 @@ TEST_F(DrawTest, PressOnlyClicksAnActiveInteractableButton) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(DrawTest, SpriteSwapShowsThePressedSpriteWhileHeld) {
+    auto* canvas = MakeCanvas();
+    auto normal = Sprite::FromTexture(std::make_shared<Texture>(8, 8));
+    auto pressed = Sprite::FromTexture(std::make_shared<Texture>(8, 8));
+    auto* rt = MakeBox(canvas, "SprayButton", {300, 300}, {200, 200});
+    auto* image = rt->GetGameObject()->AddComponent<Image>();
+    image->sprite = normal;
+    auto* button = rt->GetGameObject()->AddComponent<Button>();
+    button->transition = Selectable::Transition::SpriteSwap;
+    button->pressedSprite = pressed;
+    Step();
+    Down({300, 300});
+    Step();
+    EXPECT_EQ(image->sprite, pressed);
+    EXPECT_EQ(image->DrawColor(), glm::vec4(1.0f));  // no tint with a sprite swap
+    Up({300, 300});
+    Step();
+    EXPECT_EQ(image->sprite, normal);
+}
+
+TEST_F(DrawTest, AGraphicOnAPlainObjectGetsARectTransformInPlace) {
+    auto* canvas = MakeCanvas();
+    auto* go = GameObject::Create("Icon");
+    go->SetParent(canvas, false);
+    go->GetTransform().SetLocalPosition({100, 50, 0});
+    auto* image = go->AddComponent<Image>();
+    ASSERT_NE(RectOf(go), nullptr);
+    EXPECT_EQ(image->Rect(), RectOf(go));
+    EXPECT_EQ(RectOf(go)->WorldRect(), (Rect{1010, 540, 100, 100}));
+}
+
+}  // namespace
+}  // namespace uitest
