@@ -19,14 +19,22 @@ void DesktopControls::ReadFields(engine::FieldReader& reader) {
     reader.ReadRef("lookArea", lookArea);
 }
 
+namespace {
+bool IsRightMouse(const engine::ui::PointerEventData& e) {
+    return e.pointerId == -1 && e.button == 1;
+}
+}  // namespace
+
 void DesktopControls::Start() {
-    // A left click on the look area sprays as well as turning the view (a mouse has no
-    // second thumb for the spray button); fingers only look.
     auto* area = lookArea.Get();
     if (!area) return;
+    engine::Handle<DesktopControls> self(this);
+    RouteRightDragsToLook();
+
+    // A left click on the look area sprays as well as turning the view (a mouse has no
+    // second thumb for the spray button); fingers only look.
     auto* l = area->GetComponent<PEListener>();
     if (!l) return;
-    engine::Handle<DesktopControls> self(this);
     auto down = l->onClickDown;
     l->onClickDown = [self, down](engine::ui::PointerEventData& e) {
         if (down) down(e);
@@ -45,6 +53,35 @@ void DesktopControls::Start() {
         d->_mouseSpray = false;
         if (auto* p = d->player.Get(); p && !d->_keySpray) p->OnSprayButtonUp();
     };
+}
+
+void DesktopControls::RouteRightDragsToLook() {
+    // The right mouse button turns the view wherever it is dragged: over the walk area, the
+    // spray button and the other controls it neither pushes the stick nor sprays.
+    auto* canvas = GetGameObject();
+    engine::Handle<DesktopControls> self(this);
+    for (auto* l : canvas->GetComponentsInChildren<PEListener>(true)) {
+        if (l->GetGameObject() == lookArea.Get()) continue;
+        auto wrap = [self](PEListener::EventCallback original, bool look, bool down) {
+            return [self, original, look, down](engine::ui::PointerEventData& e) {
+                if (!IsRightMouse(e)) {
+                    if (original) original(e);
+                    return;
+                }
+                auto* d = self.Get();
+                auto* j = d ? d->joystick.Get() : nullptr;
+                if (!j || !look) return;
+                if (down)
+                    j->OnLookClickDown(e);
+                else
+                    j->OnLookAreaDrag(e);
+            };
+        };
+        l->onClickDown = wrap(l->onClickDown, true, true);
+        l->onDrag = wrap(l->onDrag, true, false);
+        l->onClickUp = wrap(l->onClickUp, false, false);
+        l->onBeginDrag = wrap(l->onBeginDrag, false, false);
+    }
 }
 
 bool DesktopControls::PointerOverLookArea() const {
@@ -68,11 +105,13 @@ void DesktopControls::Update(float) {
     if (in.KeyHeld("a") || in.KeyHeld("left")) stick.x -= 1.0f;
     if (stick != _keyStick) {
         _keyStick = stick;
-        // Show the knob where a finger pushing that way would hold it.
+        // Show the knob where a finger pushing that way would hold it: pointDis is in
+        // screen pixels, which the scaled canvas's local units are not.
         if (auto* j = joystick.Get(); j && j->dot) {
             glm::vec2 off =
                 stick == glm::vec2(0.0f) ? glm::vec2(0.0f) : glm::normalize(stick) * j->pointDis;
-            j->dot->SetLocalPosition({off.x, off.y, 0.0f});
+            j->dot->SetLocalPosition({0.0f, 0.0f, 0.0f});
+            j->dot->SetPosition(j->dot->Position() + glm::vec3(off.x, off.y, 0.0f));
         }
         p->SetDir({stick.x, 0.0f, stick.y});
     }

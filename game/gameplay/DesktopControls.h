@@ -12,7 +12,8 @@ class PlayerController;
 
 // Keyboard and mouse on a desktop, through the same handlers the touch controls use:
 // W/A/S/D push the stick, the left mouse button (or Space) on the look area holds spray,
-// 1 to 4 choose nozzles, R turns the nozzle, H shows the hint.
+// dragging with the right button anywhere on the canvas turns the view, 1 to 4 choose
+// nozzles, R turns the nozzle, H shows the hint.
 class DesktopControls : public engine::Component {
   public:
     engine::Handle<PlayerController> player;
@@ -29,6 +30,7 @@ class DesktopControls : public engine::Component {
     void Update(float dt) override;
 
   private:
+    void RouteRightDragsToLook();
     bool PointerOverLookArea() const;
     glm::vec2 _keyStick{0.0f};
     bool _mouseSpray = false;

@@ -187,7 +187,8 @@ class GameplayTest : public ::testing::Test {
         Write("Prefab/UIPrefab/NozzleBtn.prefab.json", R"({
             "name": "NozzleBtn",
             "rectTransform": {"sizeDelta": [150, 150]},
-            "components": [{"type": "Image"}, {"type": "Button"}, {"type": "NozzleBtn"}],
+            "components": [{"type": "Image"}, {"type": "Button"}, {"type": "NozzleBtn"},
+                           {"type": "LayoutElement", "preferredWidth": 150, "preferredHeight": 150}],
             "children": [
               {"name": "SelectImg", "rectTransform": {}, "components": [{"type": "Image"}]},
               {"name": "NozzleImg", "rectTransform": {"sizeDelta": [110, 110]},
