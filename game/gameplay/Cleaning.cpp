@@ -26,9 +26,18 @@ std::vector<glm::vec3> FanDirections(glm::vec3 forward, glm::vec3 axis, float an
     return out;
 }
 
+namespace {
+// Truncation toward zero that stays defined for any float: texture coordinates come from
+// content, and a wild one (or a NaN from a degenerate triangle) must not overflow the cast.
+int TruncToInt(float x) {
+    if (!(x == x)) return 0;
+    return static_cast<int>(std::clamp(x, -1.0e8f, 1.0e8f));
+}
+}  // namespace
+
 glm::ivec2 TexelOf(glm::vec2 uv, int width, int height) {
-    return {static_cast<int>(uv.x * static_cast<float>(width)),
-            static_cast<int>(uv.y * static_cast<float>(height))};
+    return {TruncToInt(uv.x * static_cast<float>(width)),
+            TruncToInt(uv.y * static_cast<float>(height))};
 }
 
 bool FarEnough(glm::ivec2 texel, glm::ivec2 last) {

@@ -87,6 +87,14 @@ TEST(DistanceTest, ManhattanSevenTexelsFromTheLastAcceptedHit) {
     EXPECT_FALSE(FarEnough({100, 100}, {103, 103}));
     EXPECT_EQ(TexelOf({0.5f, 0.25f}, 512, 512), glm::ivec2(256, 128));
     EXPECT_EQ(TexelOf({0.999f, 0.0f}, 512, 512), glm::ivec2(511, 0));
+    EXPECT_EQ(TexelOf({1.0f, 1.0f}, 512, 256), glm::ivec2(512, 256))
+        << "the far edge is past the last texel";
+    EXPECT_EQ(TexelOf({-0.001f, -0.5f}, 512, 512), glm::ivec2(0, -256)) << "toward zero";
+    // Wild coordinates from content stay integers far off the mask, never undefined.
+    glm::ivec2 wild = TexelOf({std::nanf(""), 1e30f}, 512, 512);
+    EXPECT_EQ(wild.x, 0);
+    EXPECT_GT(wild.y, 1 << 20);
+    EXPECT_TRUE(FarEnough(wild, TexelOf({-1e30f, -1e30f}, 512, 512)));
 }
 
 engine::Texture Brush(int size, std::uint8_t keep) {
