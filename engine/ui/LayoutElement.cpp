@@ -34,40 +34,38 @@ namespace LayoutUtility {
 namespace {
 
 // Highest priority with an opinion wins; among equals the largest value.
-template <class Get>
-float Pick(const GameObject& go, Get get, float fallback) {
-    float best = fallback;
-    int bestPriority = -1;
+struct Pick {
+    float value;
+    int priority = 0;
     bool any = false;
-    for (auto& c : go.Components()) {
-        auto* e = dynamic_cast<const ILayoutElement*>(c.get());
-        if (!e || !c->IsActiveAndEnabled() || c->IsDestroying()) continue;
-        float v = get(*e);
-        if (v < 0.0f) continue;
-        int p = e->LayoutPriority();
-        if (!any || p > bestPriority) {
-            best = v;
-            bestPriority = p;
+    void Offer(float v, int p) {
+        if (v < 0.0f) return;
+        if (!any || p > priority) {
+            value = v;
+            priority = p;
             any = true;
-        } else if (p == bestPriority) {
-            best = std::max(best, v);
+        } else if (p == priority) {
+            value = std::max(value, v);
         }
     }
-    return best;
-}
+};
 
 }  // namespace
 
 LayoutSizes Sizes(const RectTransform& rect, Axis axis) {
-    const GameObject& go = *rect.GetGameObject();
+    Pick min{0.0f}, preferred{0.0f}, flexible{0.0f};
+    for (auto& c : rect.GetGameObject()->Components()) {
+        auto* e = dynamic_cast<const ILayoutElement*>(c.get());
+        if (!e || !c->IsActiveAndEnabled() || c->IsDestroying()) continue;
+        int p = e->LayoutPriority();
+        min.Offer(e->MinSize(axis), p);
+        preferred.Offer(e->PreferredSize(axis), p);
+        flexible.Offer(e->FlexibleSize(axis), p);
+    }
     LayoutSizes s;
-    s.min = Pick(
-        go, [axis](const ILayoutElement& e) { return e.MinSize(axis); }, 0.0f);
-    s.preferred = Pick(
-        go, [axis](const ILayoutElement& e) { return e.PreferredSize(axis); }, 0.0f);
-    s.flexible = Pick(
-        go, [axis](const ILayoutElement& e) { return e.FlexibleSize(axis); }, 0.0f);
-    s.preferred = std::max(s.preferred, s.min);
+    s.min = min.value;
+    s.preferred = std::max(preferred.value, s.min);
+    s.flexible = flexible.value;
     return s;
 }
 

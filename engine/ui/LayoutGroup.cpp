@@ -209,18 +209,26 @@ void ContentSizeFitter::ReadFields(FieldReader& reader) {
 
 namespace {
 
-void Collect(GameObject& go, std::vector<GameObject*>& out) {
-    if (!go.ActiveSelf() || go.IsDestroying()) return;
-    out.push_back(&go);
-    for (auto& child : go.Children()) Collect(*child, out);
-}
+// The layout parts of one object, found once per pass.
+struct LayoutNode {
+    std::vector<ILayoutElement*> elements;
+    std::vector<ILayoutController*> selfControllers;
+    std::vector<ILayoutController*> controllers;
+};
 
-template <class Fn>
-void ForEachActive(GameObject& go, Fn&& fn) {
-    std::vector<Handle<Component>> comps;
-    for (auto& c : go.Components()) comps.emplace_back(c.get());
-    for (auto& h : comps)
-        if (h && h->IsActiveAndEnabled() && !h->IsDestroying()) fn(*h.Get());
+void Collect(GameObject& go, std::vector<LayoutNode>& out) {
+    if (!go.ActiveSelf() || go.IsDestroying()) return;
+    LayoutNode node;
+    for (auto& c : go.Components()) {
+        if (!c->Enabled() || c->IsDestroying()) continue;
+        Component* comp = c.get();
+        if (auto* e = dynamic_cast<ILayoutElement*>(comp)) node.elements.push_back(e);
+        if (auto* ctl = dynamic_cast<ILayoutController*>(comp))
+            (ctl->IsSelfController() ? node.selfControllers : node.controllers).push_back(ctl);
+    }
+    if (!node.elements.empty() || !node.selfControllers.empty() || !node.controllers.empty())
+        out.push_back(std::move(node));
+    for (auto& child : go.Children()) Collect(*child, out);
 }
 
 }  // namespace
@@ -228,24 +236,19 @@ void ForEachActive(GameObject& go, Fn&& fn) {
 void RebuildLayout(RectTransform& root) {
     GameObject* top = root.GetGameObject();
     if (!top || !top->ActiveInHierarchy()) return;
-    std::vector<GameObject*> nodes;
+    // Pre-order: parents before children. Layout only moves and sizes rects, so the
+    // set of parts cannot change during the pass.
+    std::vector<LayoutNode> nodes;
     Collect(*top, nodes);
     for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
         // Children measure before their parents...
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-            ForEachActive(**it, [axis](Component& c) {
-                if (auto* e = dynamic_cast<ILayoutElement*>(&c)) e->CalculateLayoutInput(axis);
-            });
-        }
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+            for (auto* e : it->elements) e->CalculateLayoutInput(axis);
         // ...and parents place before their children; a fitter sizes its own rect before
         // a group on the same object places the children in it.
-        for (GameObject* go : nodes) {
-            for (bool self : {true, false}) {
-                ForEachActive(*go, [axis, self](Component& c) {
-                    auto* ctl = dynamic_cast<ILayoutController*>(&c);
-                    if (ctl && ctl->IsSelfController() == self) ctl->SetLayout(axis);
-                });
-            }
+        for (auto& node : nodes) {
+            for (auto* ctl : node.selfControllers) ctl->SetLayout(axis);
+            for (auto* ctl : node.controllers) ctl->SetLayout(axis);
         }
     }
 }
