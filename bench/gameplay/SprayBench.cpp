@@ -1,0 +1,311 @@
+// One spray tick of the widest fan (8 rays, each a ray cast, two pooled smokes, a stamp
+// and an upload) on a 512 x 512 mask over a mission-sized mesh, as the controller does
+// it, against the naive tick: every brush texel read and written through GetPixel and
+// SetPixel and the whole mask uploaded after every stamp. Without a display both run
+// headless (uploads are bookkeeping only); the "Gl" variants need an X display:
+//   xvfb-run -a -s "-screen 0 1280x720x24" <build>/bench/gameplay/bench_gameplay
+// A last case runs two minutes of game time of the hand-built mission, spraying and
+// walking, and reports wall time against game time.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetLoaders.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/MeshData.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRegistry.h"
+#include "game/data/Constants.h"
+#include "game/gameplay/CleanManager.h"
+#include "game/gameplay/Cleaning.h"
+#include "game/gameplay/GameplayComponents.h"
+#include "game/gameplay/PlayerController.h"
+#include "game/services/ObjectPool.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+// A hidden window with a GL 3.3 core context and a renderer (which lets textures upload),
+// made on first use; nothing without a display.
+struct Gl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<Renderer> renderer;
+
+    static Gl& Get() {
+        static Gl gl;
+        return gl;
+    }
+    bool Ok() const { return renderer && renderer->Ok(); }
+
+  private:
+    Gl() {
+        if (!std::getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("bench", 0, 0, 640, 360, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        context = SDL_GL_CreateContext(window);
+        if (!context) return;
+        renderer = std::make_unique<Renderer>();
+        renderer->SetViewport(640, 360);
+    }
+};
+
+// The dirty object: a half cylinder 1.2 wide and 1.4 tall, open toward the player, 64 x 24
+// cells (3072 triangles), its grid laid over the mask as one atlas piece.
+MeshData Bin() {
+    constexpr int Around = 64, Rows = 24;
+    MeshData m;
+    for (int r = 0; r <= Rows; ++r)
+        for (int a = 0; a <= Around; ++a) {
+            float u = static_cast<float>(a) / Around, v = static_cast<float>(r) / Rows;
+            float phi = 3.14159265f * u;
+            m.positions.push_back(
+                {-0.6f * std::cos(phi), 1.4f * v - 0.7f, -0.6f * std::sin(phi) + 0.6f});
+            m.normals.push_back({std::cos(phi), 0.0f, std::sin(phi)});
+            m.uvs.push_back({u, v});
+        }
+    auto at = [](int a, int r) { return static_cast<std::uint32_t>(r * (Around + 1) + a); };
+    for (int r = 0; r < Rows; ++r)
+        for (int a = 0; a < Around; ++a)
+            m.indices.insert(m.indices.end(), {at(a, r), at(a + 1, r), at(a + 1, r + 1), at(a, r),
+                                               at(a + 1, r + 1), at(a, r + 1)});
+    return m;
+}
+
+// 32 x 32, washing at the core and less toward the rim.
+std::shared_ptr<Texture> RoundBrush() {
+    auto brush = std::make_shared<Texture>(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float r =
+                std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f) / 16.0f;
+            float keep = std::clamp((r - 0.2f) / 0.8f, 0.0f, 1.0f);
+            brush->SetPixel(x, y, {0.0f, keep, 0.0f, 1.0f});
+        }
+    return brush;
+}
+
+// The player spraying at the bin from 1.6 units, the smoke templates on disk, a warm pool.
+struct Scene {
+    fs::path root;
+    Engine engine;
+    std::unique_ptr<PhysicsWorld> world;
+    game::PlayerController* pc = nullptr;
+    game::CleanManager* cm = nullptr;
+    GameObject* player = nullptr;
+
+    Scene() {
+        Log::SetQuiet(true);
+        root = fs::temp_directory_path() / "jw_bench_gameplay";
+        fs::create_directories(root / "Prefab/ParticlePrefab");
+        for (const char* name : {"SpraySmoke", "SpraySmoke_2"})
+            std::ofstream(root / "Prefab/ParticlePrefab" / (std::string(name) + ".prefab.json"))
+                << R"({"components": [{"type": "ParticleSystem", "duration": 0.1, "burstCount": 6,
+                     "lifetime": 0.45}, {"type": "ParticleManager"}]})";
+        Resources::Reset();
+        Resources::SetRoot(root);
+        RegisterAssetLoaders();
+        ComponentRegistry::Reset();
+        RegisterRenderComponents();
+        ui::RegisterUiComponents();
+        game::RegisterGameplayComponents();
+        game::ObjectPool::ResetInstanceForTests();
+        world = std::make_unique<PhysicsWorld>();
+
+        auto* bin = GameObject::Create("Bin");
+        bin->GetTransform().SetPosition({0.0f, 1.0f, 1.6f});
+        auto mesh = std::make_shared<MeshData>(Bin());
+        bin->AddComponent<MeshRenderer>()->SetMesh(mesh);
+        bin->AddComponent<MeshCollider>()->SetMesh(*mesh);
+        cm = bin->AddComponent<game::CleanManager>();
+        cm->DirtMaskTextureBase =
+            std::make_shared<Texture>(512, 512, Texture::Rgba8{0, 255, 0, 255});
+        cm->Prepare();
+
+        player = GameObject::Create("Player");
+        player->GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
+        auto* sprayPoint = GameObject::Create("SprayPos");
+        sprayPoint->SetParent(player, false);
+        auto* labels = GameObject::Create("Canvas");
+        pc = player->AddComponent<game::PlayerController>();
+        pc->_sprayPos = &sprayPoint->GetTransform();
+        pc->_cm = cm;
+        pc->_dirtBrush = RoundBrush();
+        pc->_cleanRateImg = labels->AddComponent<ui::Image>();
+        auto* text = GameObject::Create("Progress");
+        text->SetParent(labels, false);
+        pc->_missionProgressTxt = text->AddComponent<ui::Text>();
+        pc->_angle = 30.0f;
+        Aim(0);
+        // Warm the pool: one tick's smoke made, then handed back.
+        pc->DrawRay(pc->_angle);
+        RecycleSmoke();
+    }
+    ~Scene() {
+        world.reset();
+        Resources::Reset();
+        fs::remove_all(root);
+    }
+
+    // Sweeps the aim over the bin from tick to tick, so stamps land on fresh texels.
+    void Aim(int tick) {
+        float yaw = static_cast<float>(tick % 17) * 1.5f - 12.0f;
+        float pitch = static_cast<float>((tick / 17) % 9) * 2.0f - 8.0f;
+        player->GetTransform().SetEulerAngles({pitch, yaw, 0.0f});
+        pc->lastPaintPixelPosition = {-1000, -1000};
+        cm->DirtAmount = cm->DirtAmountTotal;  // never reaches the win
+    }
+
+    // What the effects' end would do between ticks.
+    void RecycleSmoke() {
+        std::vector<GameObject*> live;
+        for (auto& r : engine.Scenes().ActiveScene()->Roots())
+            if (r->ActiveSelf() && (r->Name() == game::Constants::PathSmokeParticlePrefab ||
+                                    r->Name() == game::Constants::PathSmokeParticlePrefab_2))
+                live.push_back(r.get());
+        game::ObjectPool::GetInstance().RecycleGo(live);
+    }
+};
+
+// The naive stamp: texel by texel through the per-pixel accessors, then the whole mask.
+void NaiveStamp(Texture& mask, const Texture& brush, int px, int py, float& dirt) {
+    const int ox = px - brush.Width() / 2, oy = py - brush.Height() / 2;
+    for (int i = 0; i < brush.Width(); ++i)
+        for (int j = 0; j < brush.Height(); ++j) {
+            int x = ox + i, y = oy + j;
+            if (x < 0 || y < 0 || x >= mask.Width() || y >= mask.Height()) continue;
+            float keep = brush.GetPixel(i, j).g;
+            float a = mask.GetPixel(x, y).g;
+            dirt -= a - keep * a;
+            mask.SetPixel(x, y, {0.0f, keep * a, 0.0f, 1.0f});
+        }
+    mask.MarkChanged({0, 0, mask.Width(), mask.Height()});
+    mask.Upload();
+}
+
+// The same fan, with the naive stamp and upload in place of the controller's.
+void NaiveTick(Scene& s) {
+    auto* sp = s.pc->_sprayPos.Get();
+    auto& me = s.player->GetTransform();
+    auto& pool = game::ObjectPool::GetInstance();
+    auto& rng = s.engine.GetRandom();
+    auto& mask = *s.cm->DirtMaskTexture();
+    for (glm::vec3 d : game::cleaning::FanDirections(sp->Forward(), me.Up(), s.pc->_angle, 8)) {
+        auto hit = s.world->Raycast(sp->Position(), d, 5.0f);
+        if (!hit) continue;
+        float rx = rng.Range(0.0f, 0.1f), ry = rng.Range(0.0f, 0.1f), rz = rng.Range(0.0f, 0.1f);
+        glm::vec3 at = hit->point + 0.02f * hit->normal + glm::vec3(rx, ry, rz);
+        glm::quat facing = LookRotation(hit->normal);
+        pool.SpawnObject(game::Constants::PathSmokeParticlePrefab, at, facing);
+        pool.SpawnObject(game::Constants::PathSmokeParticlePrefab_2, at, facing);
+        glm::ivec2 texel = game::cleaning::TexelOf(hit->textureCoord, mask.Width(), mask.Height());
+        if (!game::cleaning::FarEnough(texel, s.pc->lastPaintPixelPosition)) continue;
+        s.pc->lastPaintPixelPosition = texel;
+        int remaining =
+            game::cleaning::RemainingPercent(s.cm->DirtAmount, s.cm->DirtAmountTotal, 30);
+        s.pc->_cleanRateImg->SetFillAmount(static_cast<float>(remaining) / 100.0f);
+        s.pc->_missionProgressTxt->SetText(std::to_string(remaining) + "%");
+        NaiveStamp(mask, *s.pc->_dirtBrush, texel.x, texel.y, s.cm->DirtAmount);
+    }
+}
+
+void Tick(benchmark::State& state, bool naive, bool gl) {
+    if (gl && !Gl::Get().Ok()) return state.SkipWithError("no GL context (run under xvfb-run)");
+    Scene s;
+    auto& mask = *s.cm->DirtMaskTexture();
+    if (gl) mask.GlHandle();  // the first, full upload is not what is measured
+    const long long uploads0 = mask.UploadCount(), texels0 = mask.TexelsSent();
+    int tick = 0;
+    for (auto _ : state) {
+        if (naive)
+            NaiveTick(s);
+        else
+            s.pc->DrawRay(s.pc->_angle);
+        if (gl) glFinish();
+        state.PauseTiming();
+        s.RecycleSmoke();
+        s.Aim(++tick);
+        state.ResumeTiming();
+    }
+    const double ticks = static_cast<double>(tick);
+    state.counters["stamps/tick"] = static_cast<double>(mask.UploadCount() - uploads0) / ticks;
+    if (gl)
+        state.counters["texels sent/tick"] =
+            static_cast<double>(mask.TexelsSent() - texels0) / ticks;
+}
+
+void BM_SprayTick(benchmark::State& state) {
+    Tick(state, false, false);
+}
+void BM_SprayTickNaive(benchmark::State& state) {
+    Tick(state, true, false);
+}
+void BM_SprayTickGl(benchmark::State& state) {
+    Tick(state, false, true);
+}
+void BM_SprayTickNaiveGl(benchmark::State& state) {
+    Tick(state, true, true);
+}
+BENCHMARK(BM_SprayTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SprayTickNaive)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SprayTickGl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SprayTickNaiveGl)->Unit(benchmark::kMicrosecond);
+
+// Two minutes of game time at 50 frames a second: walking in a slow circle on a floor,
+// spraying the widest fan at the bin, smoke coming and going through the pool.
+void BM_TwoMinutesOfPlay(benchmark::State& state) {
+    Scene s;
+    auto* floor = GameObject::Create("Floor");
+    floor->GetTransform().SetPosition({0.0f, -0.5f, 0.0f});
+    floor->AddComponent<BoxCollider>()->size = {100.0f, 1.0f, 100.0f};
+    auto* cc = s.player->AddComponent<CharacterController>();
+    cc->radius = 0.3f;
+    cc->height = 1.8f;
+    cc->center = {0.0f, -0.1f, 0.0f};
+    s.pc->_characterController = cc;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        s.pc->_isSpraying = true;
+        for (int frame = 0; frame < 6000; ++frame) {
+            if (frame % 50 == 0) {
+                float a = static_cast<float>(frame) * 0.0005f;
+                s.pc->SetDir({std::sin(a), 0.0f, std::cos(a)});
+                s.Aim(frame / 50);
+            }
+            s.engine.Frame(0.02f);
+        }
+        seconds += 120.0;
+    }
+    state.counters["game s per wall s"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TwoMinutesOfPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
