@@ -1,5 +1,6 @@
 #include "engine/ui/UiConvert.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -13,15 +14,15 @@ std::optional<glm::vec2> ScreenPointToLocalPointInRectangle(const RectTransform&
                                                             glm::vec2 screenPoint) {
     // A screen-space canvas lies in the screen: look along +Z through the point and meet
     // the rect's plane (which may be tilted by a rotation).
-    glm::vec3 origin(screenPoint, 0.0f);
-    glm::vec3 dir(0.0f, 0.0f, 1.0f);
-    glm::vec3 planePoint = rect.Position();
-    glm::vec3 normal = rect.Forward();
-    float denom = glm::dot(dir, normal);
-    if (std::abs(denom) < 1e-6f) return std::nullopt;
-    float t = glm::dot(planePoint - origin, normal) / denom;
-    glm::vec3 hit = origin + dir * t;
-    glm::vec3 local = rect.InverseTransformPoint(hit);
+    glm::mat4 toWorld = rect.LocalToWorld();
+    glm::vec3 planePoint(toWorld[3]);
+    glm::vec3 normal = glm::cross(glm::vec3(toWorld[0]), glm::vec3(toWorld[1]));
+    if (std::abs(normal.z) < 1e-6f * std::max(glm::length(normal), 1e-30f)) return std::nullopt;
+    // Where the line (x, y, t) meets the plane.
+    float t = planePoint.z - ((screenPoint.x - planePoint.x) * normal.x +
+                              (screenPoint.y - planePoint.y) * normal.y) /
+                                 normal.z;
+    glm::vec4 local = glm::inverse(toWorld) * glm::vec4(screenPoint, t, 1.0f);
     if (!std::isfinite(local.x) || !std::isfinite(local.y)) return std::nullopt;
     return glm::vec2(local);
 }
