@@ -28,6 +28,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/SyntheticInput.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiRegistry.h"
@@ -134,6 +135,8 @@ int RunGame(const Options& options) {
     }
     engine::Resources::SetRoot(assets);
     RegisterEverything();
+    // Chinese text needs the Noto CJK font; say so at start rather than at the first label.
+    engine::Fonts::Init();
 
     engine::Engine engine;
     engine.GetRandom().Seed(options.seed ? options.seed
@@ -180,6 +183,7 @@ int RunGame(const Options& options) {
     engine::Host::Install(std::move(host));
 
     engine::SyntheticInput synthetic(engine.GetInput());
+    std::vector<fs::path> pendingShots;
     std::unique_ptr<ScriptRunner> script;
     if (!options.scriptPath.empty()) {
         auto parsed = LoadScript(options.scriptPath);
@@ -188,8 +192,13 @@ int RunGame(const Options& options) {
             return 1;
         }
         script = std::make_unique<ScriptRunner>(parsed.commands, engine, synthetic);
+        // Taken once the frame is drawn, before it is shown (the back buffer is undefined
+        // after a swap).
         if (renderer)
-            script->screenshot = [r = renderer.get()](const fs::path& file) { return r->SaveScreenshot(file); };
+            script->screenshot = [&pendingShots](const fs::path& file) {
+                pendingShots.push_back(file);
+                return true;
+            };
     }
 
     StartGame(options);
@@ -202,8 +211,10 @@ int RunGame(const Options& options) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && engine.GetTime().time + 1e-5 >= *options.seconds) break;
 
+        // Scripts run on the virtual clock in a window too, so a scripted run plays the same
+        // with or without one.
         float dt = HeadlessFrame;
-        if (!options.headless) {
+        if (!options.headless && !script) {
             auto now = std::chrono::steady_clock::now();
             dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, LongestFrame);
             last = now;
@@ -217,15 +228,21 @@ int RunGame(const Options& options) {
             if (script->Done() && options.headless && !options.seconds && !options.frames) break;
         }
         engine.Frame(dt);
-        if (platform) platform->SwapBuffers();
         ++frames;
-
+        for (const auto& file : pendingShots)
+            if (!renderer->SaveScreenshot(file)) {
+                std::cerr << "jetwash: cannot write the screenshot " << file << "\n";
+                status = 1;
+            }
+        pendingShots.clear();
         if (renderer && !options.screenshotPath.empty() && !shotTaken &&
             engine.GetTime().time + 1e-5 >= options.screenshotAfter) {
             shotTaken = true;
             if (!renderer->SaveScreenshot(options.screenshotPath)) status = 1;
             break;
         }
+        platform->SwapBuffers();
+        if (status != 0) break;
     }
     engine::Log::Info("stopped after " + std::to_string(frames) + " frames, " +
                       std::to_string(engine.GetTime().time) + " s of game time");

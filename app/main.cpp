@@ -3,6 +3,7 @@
 #include "app/cli/Options.h"
 
 #include "engine/core/Trace.h"
+#include "engine/render/Font.h"
 
 #include <cstdio>
 #include <iostream>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     }
 
     int status = app::RunGame(options);
+    engine::Fonts::Shutdown();  // after every label is gone
     engine::Trace::Close();
     return status;
 }

@@ -111,10 +111,12 @@ ParsedScript LoadScript(const std::filesystem::path& file) {
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, engine::Engine& engine, engine::SyntheticInput& input)
     : _commands(std::move(commands)), _engine(engine), _input(input) {
-    knobPosition = [] () -> std::optional<glm::vec2> {
+    // The knob's rest point: it rests at its base's origin, wherever a finger holds it now.
+    knobPosition = []() -> std::optional<glm::vec2> {
         auto* knob = FindByPathSuffix("Knob");
         if (!knob) return std::nullopt;
-        return glm::vec2(knob->GetTransform().Position());
+        auto* base = knob->Parent();
+        return glm::vec2((base ? base : knob)->GetTransform().Position());
     };
 }
 

@@ -47,7 +47,8 @@ public:
     ~ScriptRunner();
 
     // Where the stick's finger goes down (the knob) and how far it pushes, in pixels.
-    // Defaults find an active object named "Knob" and push 1.5 times the stick's radius.
+    // Defaults find the rest point of the active object named "Knob" (its base's origin) and
+    // push 1.5 times the stick's radius.
     std::function<std::optional<glm::vec2>()> knobPosition;
     // Takes a screenshot; nullptr when there is no window (the command then fails).
     std::function<bool(const std::filesystem::path&)> screenshot;

@@ -95,6 +95,10 @@ struct DirtField {
         if (n.y > 0.7f) d += 0.12f;  // dust settles on what faces up
         d *= SurfaceFactor(style.surface) * style.dirt;
         d *= 1.0f - SmoothStep(rules.reach - 0.5f, rules.reach + 0.4f, h);
+        // The jet comes from a gun held at chest height: it never meets an underside, nor a
+        // face that looks up from above the gun. Dirt there could never be washed.
+        if (n.y < -0.5f) d = 0.0f;
+        if (n.y > 0.5f && h > rules.sprayHeight) d = 0.0f;
         return std::clamp(d, 0.0f, 1.0f);
     }
 };
@@ -185,7 +189,9 @@ Image MakeBrush(int size) {
     Image brush(size, size);
     const float centre = static_cast<float>(size / 2);
     // The stamp puts brush texel size/2 on the hit texel; the washing core sits there.
-    const float inner = 0.08f * static_cast<float>(size), outer = 0.44f * static_cast<float>(size);
+    // A washed core a fifth of the brush wide, fading out to the rim: big enough that a
+    // steady sweep cleans a bin in well under a minute.
+    const float inner = 0.2f * static_cast<float>(size), outer = 0.47f * static_cast<float>(size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float r =

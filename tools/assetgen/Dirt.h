@@ -19,6 +19,8 @@ struct DirtRules {
     std::vector<glm::vec3> splashCentres;  // model space, splashes spread around these
     float splashRadius = 0.8f;
     float reach = 4.4f;  // above this height dirt fades: the spray cannot get there
+    // Faces that look up are only reached below the gun's height (eye 1.2, gun a little lower).
+    float sprayHeight = 0.85f;
 };
 
 // The dirt mask of a built model: green = dirt (0..1), red and blue 0, alpha 1 on the

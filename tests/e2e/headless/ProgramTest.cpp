@@ -41,6 +41,37 @@ TEST(ProgramTest, HeadlessRunStartsTheMissionOnTheVirtualClock) {
     EXPECT_TRUE(fs::exists(dir / "data" / "jetwash.log"));
 }
 
+TEST(ProgramTest, TheExampleScriptWashesTheBinToTheWin) {
+    auto dir = FreshFolder("wash-first-mission");
+    auto trace = dir / "trace.jsonl";
+    auto r = RunProgram({"--headless", "--mission", "0", "--script",
+                         std::string(JW_SOURCE_DIR) + "/examples/wash-first-mission.script", "--trace",
+                         trace.string(), "--data-dir", (dir / "data").string(), "--seed", "7"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto events = ReadTrace(trace);
+    auto progress = Events(events, "progress");
+    ASSERT_GT(progress.size(), 10u);
+    int last = 100;
+    for (const auto& p : progress) {
+        int remaining = p["remaining"].get<int>();
+        EXPECT_LE(remaining, last) << "the percentage only falls";
+        last = remaining;
+    }
+    EXPECT_EQ(last, 0);
+    auto wins = Events(events, "win");
+    ASSERT_EQ(wins.size(), 1u);
+    EXPECT_EQ(wins[0]["mission"], 0);
+    EXPECT_GT(wins[0]["seconds"].get<int>(), 10);
+    // The spray sound looped while the button was held, and the win sound played.
+    bool sprayLoop = false, winSound = false;
+    for (const auto& s : Events(events, "sound")) {
+        sprayLoop |= s["clip"] == "Audios/Audio_B" && s["loop"] == true;
+        winSound |= s["clip"] == "Audios/Win";
+    }
+    EXPECT_TRUE(sprayLoop);
+    EXPECT_TRUE(winSound);
+}
+
 TEST(ProgramTest, ADamagedSaveIsSetAsideAndTheGameStillStarts) {
     auto dir = FreshFolder("damaged-save");
     fs::create_directories(dir / "data");

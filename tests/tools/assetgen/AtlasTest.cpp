@@ -182,13 +182,14 @@ TEST_P(Atlas, DirtLiesOnlyOnIslandsAndStampsCannotReachAnotherIsland) {
             }
             if (cover[k]) {
                 EXPECT_EQ(px[3], 255) << "texel " << x << "," << y;
-                ++onIslands;
+                // Undersides and faces looking up above the gun are left clean on purpose.
+                if (px[1] > 0) ++onIslands;
             }
             dirt += px[1] / 255.0;
         }
     }
     EXPECT_GT(dirt, 0.0);
-    // Dirty enough to be worth washing: the islands carry a clear film on average.
+    // Dirty enough to be worth washing: where the islands carry dirt, a clear film on average.
     EXPECT_GT(dirt / static_cast<double>(onIslands), 0.3) << "mean dirt on the islands";
 
     // The brush (32 texels) reaches 16 texels from the hit texel: no texel of one island
@@ -212,6 +213,33 @@ TEST_P(Atlas, DirtLiesOnlyOnIslandsAndStampsCannotReachAnotherIsland) {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) ASSERT_EQ(mask.At(x, y)[1], 0);
     }
+}
+
+TEST_P(Atlas, NoDirtWhereTheJetCannotReach) {
+    // The gun is held a little below the eye (1.2 m): undersides and faces looking up from
+    // above 0.85 m can never be hit, so they carry no dirt that would block the win.
+    const auto mesh = Mesh("Models/Clean/" + Name(GetParam()));
+    const Image mask = Png("Textures/Dirt/" + Name(GetParam()));
+    const int size = mask.width;
+    float ground = 1e9f;
+    for (auto p : mesh.positions) ground = std::min(ground, p.y);
+    int checked = 0;
+    for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
+        const auto i0 = mesh.indices[t * 3], i1 = mesh.indices[t * 3 + 1], i2 = mesh.indices[t * 3 + 2];
+        const glm::vec3 a = mesh.positions[i0], b = mesh.positions[i1], c = mesh.positions[i2];
+        const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+        const float low = std::min({a.y, b.y, c.y}) - ground;
+        if (!(n.y < -0.6f || (n.y > 0.6f && low > 0.9f))) continue;
+        const glm::vec2 ua = mesh.uvs[i0] * float(size), ub = mesh.uvs[i1] * float(size), uc = mesh.uvs[i2] * float(size);
+        const float area = std::abs((ub.x - ua.x) * (uc.y - ua.y) - (uc.x - ua.x) * (ub.y - ua.y)) / 2.0f;
+        if (area < 40.0f) continue;  // too small to sample away from its edges
+        // The middle of the triangle, well away from neighbours that may be dirty.
+        const glm::vec2 m = (ua + ub + uc) / 3.0f;
+        const std::uint8_t* px = mask.At(static_cast<int>(m.x), static_cast<int>(m.y));
+        EXPECT_EQ(px[1], 0) << "triangle " << t << " (normal y " << n.y << ", from " << low << " m)";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "every object has an underside or a top";
 }
 
 TEST_P(Atlas, TexelSizeIsSimilarAcrossObjects) {
