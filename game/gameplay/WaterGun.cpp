@@ -5,12 +5,6 @@
 
 namespace game {
 
-namespace {
-void KillSprayTweens(engine::Transform* t) {
-    if (t) engine::Tweens::KillTweensOf(t);
-}
-}  // namespace
-
 void WaterGun::ReadFields(engine::FieldReader& reader) {
     reader.ReadRef("_spray_0", _spray_0);
     reader.ReadRef("_spray_1", _spray_1);
@@ -49,12 +43,12 @@ void WaterGun::SetSprayActive(bool isActive) {
     if (isActive)
         DoShake();
     else
-        KillSprayTweens(_sprayPos.Get());
+        StopSprayTweens();
 }
 
 void WaterGun::RotateNozzle(bool isVertical) {
     auto* t = _sprayPos.Get();
-    KillSprayTweens(t);
+    StopSprayTweens();
     if (_sprayAngle == SprayAngle::Angle_0) {
         if (t) t->SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
         return;
@@ -66,13 +60,26 @@ void WaterGun::RotateNozzle(bool isVertical) {
 void WaterGun::DoShake() {
     auto* t = _sprayPos.Get();
     if (!t) return;
-    KillSprayTweens(t);
+    StopSprayTweens();
     glm::vec3 strength = 3.0f * (_isVertical ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0));
-    engine::Tweens::ShakeRotation(*t, 0.01f, strength, 0, 150.0f, false).SetLoops(-1);
+    _shakeRest = t->LocalRotation();
+    _shake = engine::Tweens::ShakeRotation(*t, 0.01f, strength, 0, 150.0f, false);
+    _shake.SetLoops(-1);
 }
 
 void WaterGun::ResetSprayRotate() {
     if (auto* t = _sprayPos.Get()) t->SetLocalRotation(glm::quat(1, 0, 0, 0));
+}
+
+void WaterGun::StopSprayTweens() {
+    auto* t = _sprayPos.Get();
+    if (!t) return;
+    // A shake stopped mid-cycle would leave the nozzle up to 3 degrees off, and every press
+    // would add to it until the jet no longer went where the player looks.
+    bool shaking = _shake.IsActive();
+    engine::Tweens::KillTweensOf(t);
+    if (shaking) t->SetLocalRotation(_shakeRest);
+    _shake = {};
 }
 
 }  // namespace game

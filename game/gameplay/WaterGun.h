@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
 
 namespace game {
 
@@ -26,6 +27,13 @@ class WaterGun : public engine::Component {
     void ResetSprayRotate();
 
     void ReadFields(engine::FieldReader& reader) override;
+
+  private:
+    // Stops the spray point's turn or shake where it is; a shake puts the point back where
+    // it started shaking.
+    void StopSprayTweens();
+    engine::Tween _shake;
+    glm::quat _shakeRest{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace game

@@ -200,6 +200,40 @@ TEST_F(NozzleTest, SprayingAFanShakesAboutThePlanesAxisUntilReleased) {
     }
 }
 
+TEST_F(NozzleTest, ReleasingTheSprayPutsTheShakenNozzleBackWhereItRested) {
+    Mission();
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        pc->OnNozzleBtnClick(3);
+        if (pc->_isVertical != vertical) pc->RotateNozzle();
+        Steps(15);
+        const glm::vec3 rest{0, 0, vertical ? 90.0f : 0.0f};
+        // Presses of uneven length end the shake anywhere in its cycle.
+        float worst = 0.0f;
+        for (int press = 0; press < 60; ++press) {
+            pc->OnSprayButtonDown(Pointer({1500, 300}));
+            for (int k = 0; k < 1 + (press * 7) % 5; ++k)
+                engine.Frame(1.0f / 60.0f + 0.0013f * float(press % 4));
+            pc->OnSprayButtonUp();
+            worst = std::max(worst, AngleFrom(rest));
+        }
+        EXPECT_LT(worst, 0.01f) << "the jet would drift off the view";
+    }
+}
+
+TEST_F(NozzleTest, TheStraightJetTakesAVerticalFanBackWithoutASwing) {
+    Mission();
+    pc->OnNozzleBtnClick(2);
+    pc->RotateNozzle();
+    Steps(15);
+    ASSERT_NEAR(AngleFrom({0, 0, 90}), 0.0f, 0.01f);
+    pc->OnNozzleBtnClick(0);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_NEAR(AngleFrom({0, 0, 0}), 0.0f, 0.01f) << "frame " << i;
+        engine.Frame(1.0f / 60.0f);
+    }
+}
+
 TEST_F(NozzleTest, TheStraightJetStopsAShakeAnotherFanKeepsIt) {
     Mission();
     pc->OnNozzleBtnClick(1);
