@@ -41,6 +41,12 @@ void CleanManager::Prepare() {
     _mask->CopyPixelsFrom(*DirtMaskTextureBase);
     _mask->SetFilter(DirtMaskTextureBase->Filter());
     _mask->Upload();
+    // A material named on the surface is what the object is drawn with: its renderer takes
+    // it, so the mask and the hint level reach the screen.
+    if (auto* mr = GetGameObject()->GetComponent<engine::MeshRenderer>(); mr && _ownMaterial) {
+        mr->SetMaterial(*_ownMaterial);
+        _ownMaterial.reset();
+    }
     if (auto* m = GetMaterial()) m->SetTexture(MaskParameter(), _mask);
     DirtAmountTotal = cleaning::SumGreen(*DirtMaskTextureBase);
     DirtAmount = DirtAmountTotal;

@@ -14,8 +14,9 @@ namespace game {
 
 // The dirt on one mission object: a working copy of the object's pristine mask, painted by
 // the spray, and the amounts the progress bar is computed from. The material is the one of
-// the object's MeshRenderer unless the file names none; the shader reads the working mask
-// as "_DirtMask" (the binding name is a field so a look-only variant can bind elsewhere).
+// the object's MeshRenderer; a "Material" named in the file replaces the renderer's (and is
+// kept here only on an object without a renderer). The shader reads the working mask as
+// "_DirtMask" (a look-only variant binds it elsewhere).
 class CleanManager : public engine::Component {
   public:
     float DirtAmountTotal = 0.0f;
