@@ -1,8 +1,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <glm/common.hpp>
 #include <map>
+#include <string_view>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -30,6 +33,25 @@ std::string GlString(unsigned name) {
 }
 
 constexpr unsigned GlVendor = 0x1F00, GlRenderer = 0x1F01, GlVersion = 0x1F02;
+
+// SDL falls back to these when no display answers. A window there is never seen, so it only
+// counts when SDL_VIDEODRIVER asked for it by name.
+bool IsUnseenDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool DriverRequested(const char* driver) {
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (!wanted) return false;
+    std::string_view list(wanted);
+    while (!list.empty()) {
+        auto comma = list.find(',');
+        if (list.substr(0, comma) == driver) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
 
 // The desktop window: SDL2 video, an OpenGL 3.3 core context, controllers.
 class SdlPlatform final : public Platform {
@@ -76,6 +98,13 @@ bool SdlPlatform::Open(const WindowOptions& options) {
         return false;
     }
     _video = true;
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        IsUnseenDriver(driver) && !DriverRequested(driver)) {
+        Log::Error(
+            std::string("Platform: cannot open a window: no display (SDL fell back to its '") +
+            driver + "' video driver; is DISPLAY or WAYLAND_DISPLAY set?)");
+        return false;
+    }
     _controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!_controllers) Log::Warning("Platform: game controllers unavailable: " + SdlError());
 

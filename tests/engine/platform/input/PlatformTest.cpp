@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -89,6 +91,51 @@ TEST(WindowedPlatform, WithoutAUsableDisplayIsNullAndSaysWhy) {
     EXPECT_EQ(Platform::TryCurrent(), nullptr);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cannot open a window"), std::string::npos) << errors[0];
+}
+
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnv {
+  public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        _saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto it = _saved.rbegin(); it != _saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+};
+
+// With no display SDL quietly picks its offscreen driver; a window nobody can see must not
+// pass for a real one.
+TEST(WindowedPlatform, NoDisplayIsRefusedRatherThanAnInvisibleWindow) {
+    ScopedEnv env;
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    env.Set("SDL_VIDEODRIVER", nullptr);
+    Log::SetQuiet(true);
+    std::vector<std::string> errors;
+    int id = Log::AddListener([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    auto platform = Platform::CreateWindowed();
+    Log::RemoveListener(id);
+    Log::SetQuiet(false);
+    EXPECT_FALSE(platform);
+    EXPECT_EQ(Platform::TryCurrent(), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no display"), std::string::npos) << errors[0];
 }
 
 TEST(WindowSize, ParsesWidthByHeight) {

@@ -40,7 +40,10 @@ class WindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            displayAvailable = true;
+            // SDL falls back to its offscreen driver without a display; no window there.
+            std::string driver = SDL_GetCurrentVideoDriver();
+            displayAvailable = driver != "offscreen" && driver != "dummy";
+            if (!displayAvailable) displayProblem = "only SDL's " + driver + " video driver";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         } else {
             displayProblem = SDL_GetError();
