@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/VideoOverlay.h"
+#include "app/Viewer.h"
 #include "app/script/Script.h"
 
 #include "game/ads/AdConfig.h"
@@ -201,7 +202,15 @@ int RunGame(const Options& options) {
             };
     }
 
-    StartGame(options);
+    if (!options.viewModel.empty()) {
+        if (!RegisterViewerScene(engine.Scenes(), options.viewModel)) return 2;
+        engine.Scenes().LoadScene("Viewer");
+    } else if (options.uiDemo) {
+        RegisterUiDemoScene(engine.Scenes());
+        engine.Scenes().LoadScene("UiDemo");
+    } else {
+        StartGame(options);
+    }
 
     int status = 0;
     long long frames = 0;

@@ -69,6 +69,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                        },
                        "a mission number from 0 to 7"}},
         {"--seed", {[&](const std::string& v) { return ParseNumber(v, o.seed); }, "a whole number"}},
+        {"--view", {[&](const std::string& v) { o.viewModel = v; return !v.empty(); },
+                    "a mission object: 0 to 7 or a name such as 0_Rubbish"}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -90,6 +92,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             ok = simple(o.version);
         } else if (flag == "--headless") {
             ok = simple(o.headless);
+        } else if (flag == "--ui-demo") {
+            ok = simple(o.uiDemo);
         } else if (flag == "--fullscreen" || flag == "--windowed") {
             if (inlineValue) ok = false;
             o.windowMode = flag == "--fullscreen" ? Options::WindowMode::Fullscreen : Options::WindowMode::Windowed;
@@ -111,6 +115,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (!ok) return {std::nullopt, flag + " takes no value"};
     }
     if (o.seconds && o.frames) return {std::nullopt, "--seconds and --frames cannot be used together"};
+    if (!o.viewModel.empty() + o.uiDemo + o.mission.has_value() > 1)
+        return {std::nullopt, "--view, --ui-demo and --mission cannot be used together"};
     if (!o.screenshotPath.empty() && o.headless)
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     return {o, {}};
@@ -122,6 +128,8 @@ std::string Usage() {
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
            "  --mission N           start straight in mission N (0 to 7)\n"
+           "  --view MODEL          look at one mission object (0 to 7 or its name) with its dirt\n"
+           "  --ui-demo             show the interface demo (buttons, scrolling row, slider)\n"
            "  --script FILE         play the commands in FILE (see README)\n"
            "  --trace FILE          write the event trace to FILE (JSON lines)\n"
            "  --data-dir DIR        keep saves and the log in DIR\n"

@@ -76,4 +76,89 @@ TEST(WindowPlayTest, SprayingWashesAStripeOffTheDirtyBin) {
     EXPECT_LT(progress.back()["remaining"].get<int>(), 100);
 }
 
+// Pixels that are not the sky-blue clear colour, and how many of them look like grime.
+struct Coverage {
+    int object = 0, grime = 0;
+};
+
+Coverage Measure(const engine::Texture& t) {
+    Coverage c;
+    for (int y = 0; y < t.Height(); y += 2)
+        for (int x = 0; x < t.Width(); x += 2) {
+            auto p = t.GetPixel8(x, y);
+            int r = p[0], g = p[1], b = p[2];
+            bool sky = b > 200 && g > 170 && r > 120 && r < 190;
+            if (sky) continue;
+            ++c.object;
+            if (r < 140 && g < 130 && b < 90 && r >= b) ++c.grime;
+        }
+    return c;
+}
+
+TEST(WindowPlayTest, TheViewerShowsEveryMissionObjectWithItsDirt) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    auto dir = FreshFolder("window-view");
+    for (int m = 0; m < 8; ++m) {
+        SCOPED_TRACE(m);
+        auto shot = dir / ("view" + std::to_string(m) + ".png");
+        auto r = RunProgram({"--view", std::to_string(m), "--screenshot", shot.string(), "--after", "1",
+                             "--data-dir", (dir / "data").string()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        auto tex = engine::Texture::LoadFile(shot);
+        ASSERT_TRUE(tex);
+        auto c = Measure(*tex);
+        int all = (tex->Width() / 2) * (tex->Height() / 2);
+        EXPECT_GT(c.object, all / 50) << "the object fills part of the frame";
+        EXPECT_LT(c.object, all * 9 / 10) << "and is seen whole against the sky";
+        EXPECT_GT(c.grime, c.object / 50) << "with dirt on it";
+    }
+}
+
+TEST(WindowPlayTest, EveryMissionStartsWithItsObjectInView) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    auto dir = FreshFolder("window-starts");
+    for (int m = 0; m < 8; ++m) {
+        SCOPED_TRACE(m);
+        auto shot = dir / ("start" + std::to_string(m) + ".png");
+        auto r = RunProgram({"--mission", std::to_string(m), "--screenshot", shot.string(), "--after", "1",
+                             "--data-dir", (dir / "data").string()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        auto tex = engine::Texture::LoadFile(shot);
+        ASSERT_TRUE(tex);
+        // The middle of the screen shows the dirty object: grime where the view is aimed.
+        int grime = 0, n = 0;
+        for (int y = tex->Height() / 3; y < 2 * tex->Height() / 3; y += 2)
+            for (int x = tex->Width() / 3; x < 2 * tex->Width() / 3; x += 2, ++n) {
+                auto p = tex->GetPixel8(x, y);
+                if (p[0] < 140 && p[1] < 130 && p[2] < 90 && p[0] >= p[2]) ++grime;
+            }
+        EXPECT_GT(grime, n / 20) << "dirt in the middle of the start view";
+    }
+}
+
+TEST(WindowPlayTest, TouchDrivesTheInterfaceDemo) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    auto dir = FreshFolder("window-ui-demo");
+    auto before = dir / "before.png", after = dir / "after.png";
+    auto script = dir / "demo.script";
+    std::ofstream(script) << "wait 0.5\nscreenshot " << before.string() << "\n"
+                          << "drag Viewport -700 0 0.6\n"
+                          << "tap Button2\n"
+                          << "wait 0.5\nscreenshot " << after.string() << "\nquit\n";
+    auto r = RunProgram({"--ui-demo", "--script", script.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto b = engine::Texture::LoadFile(before), a = engine::Texture::LoadFile(after);
+    ASSERT_TRUE(a && b);
+    // Changed pixels in a band: the scrolling row moved, the status line was rewritten.
+    auto changed = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < a->Width(); x += 2) n += a->GetPixel8(x, y) != b->GetPixel8(x, y);
+        return n;
+    };
+    const int h = a->Height();
+    EXPECT_GT(changed(h * 35 / 100, h * 65 / 100), 2000) << "the row scrolled";
+    EXPECT_GT(changed(0, h * 8 / 100), 50) << "the status line shows the tap";
+}
+
 }  // namespace
