@@ -171,16 +171,20 @@ void RectTransform::Awake() {
 
 void RectTransform::ReadFields(FieldReader& reader) {
     glm::vec2 anchorMin = _anchorMin, anchorMax = _anchorMax, pivot = _pivot;
-    glm::vec2 anchored = AnchoredPosition(), size = _sizeDelta;
+    // The layout value as it stands, not one re-derived from the local position: while a
+    // tree is being built a parent's fields may already have moved this (not yet laid out)
+    // child, and deriving from that would pin the child where it happened to be.
+    glm::vec2 anchored = _anchoredPosition, size = _sizeDelta;
     reader.Read("anchorMin", anchorMin);
     reader.Read("anchorMax", anchorMax);
     reader.Read("pivot", pivot);
     reader.Read("sizeDelta", size);
-    bool hasAnchored = reader.Read("anchoredPosition", anchored);
+    reader.Read("anchoredPosition", anchored);
     SetAnchors(anchorMin, anchorMax);
     SetPivot(pivot);
     SetSizeDelta(size);
-    if (hasAnchored) SetAnchoredPosition(anchored);
+    _anchoredPosition = anchored;
+    ApplyLocalPosition();
     glm::vec3 euler(0.0f);
     if (reader.Read("rotation", euler)) SetLocalEulerAngles(euler);
     if (const nlohmann::json* scale = reader.Raw("scale")) {

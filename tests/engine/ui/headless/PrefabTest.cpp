@@ -156,6 +156,30 @@ TEST_F(UiPrefabTest, APrefabBuildsTheWholeUiWithItsFieldsAndReferences) {
     EXPECT_FLOAT_EQ(dialog->FindChild("Progress/Fill")->GetComponent<Image>()->FillAmount(), 0.25f);
 }
 
+TEST_F(UiPrefabTest, ChildrenOfAnOffCentrePivotAreLaidOutFromTheFile) {
+    // A bar pinned by its bottom edge with a fill stretched inside it: the fill must sit in
+    // the bar, whatever order the tree's fields are read in. Tabled over pivots.
+    const glm::vec2 pivots[] = {{0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.5f}, {0.5f, 0.5f}};
+    for (glm::vec2 pivot : pivots) {
+        SCOPED_TRACE(testing::Message() << "pivot " << pivot.x << "," << pivot.y);
+        std::string text = R"({"name": "Bar", "rectTransform": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+            "pivot": [)" + std::to_string(pivot.x) + "," + std::to_string(pivot.y) + R"(],
+            "anchoredPosition": [0, 22], "sizeDelta": [560, 56]},
+            "children": [{"name": "Fill", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                         "sizeDelta": [-16, -16]}}]})";
+        auto prefab = Prefab::Parse(text, "Test/Bar.prefab.json");
+        ASSERT_TRUE(prefab);
+        GameObject* bar = prefab->Instantiate(MakeCanvas());
+        Step();
+        Rect outer = RectOf(bar)->WorldRect();
+        Rect inner = RectOf(bar->FindChild("Fill"))->WorldRect();
+        EXPECT_FLOAT_EQ(inner.x, outer.x + 8);
+        EXPECT_FLOAT_EQ(inner.y, outer.y + 8);
+        EXPECT_FLOAT_EQ(inner.width, outer.width - 16);
+        EXPECT_FLOAT_EQ(inner.height, outer.height - 16);
+    }
+}
+
 TEST_F(UiPrefabTest, ABadEnumNameIsReportedAndTheFieldKeepsItsDefault) {
     auto prefab = Prefab::Parse(R"({"name": "Label", "rectTransform": {},
         "components": [{"type": "Text", "text": "x", "alignment": "Middle"},
