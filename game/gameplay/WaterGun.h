@@ -29,10 +29,11 @@ class WaterGun : public engine::Component {
     void ReadFields(engine::FieldReader& reader) override;
 
   private:
-    // Stops the spray point's turn or shake where it is; a shake puts the point back where
-    // it started shaking.
-    void StopSprayTweens();
+    // Stops the spray point's tweens: a shake puts the point back where it started shaking;
+    // a turn stops where it is, or with `finishTurn` ends at its goal.
+    void StopSprayTweens(bool finishTurn);
     engine::Tween _shake;
+    engine::Tween _turn;
     glm::quat _shakeRest{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

@@ -221,6 +221,32 @@ TEST_F(NozzleTest, ReleasingTheSprayPutsTheShakenNozzleBackWhereItRested) {
     }
 }
 
+TEST_F(NozzleTest, PressingOrReleasingTheSprayDuringATurnFinishesTheTurn) {
+    Mission();
+    pc->OnNozzleBtnClick(1);
+    pc->RotateNozzle();
+    Steps(2);  // a fifth of the way round
+    ASSERT_GT(AngleFrom({0, 0, 90}), 30.0f);
+    pc->OnSprayButtonDown(Pointer({1500, 300}));
+    Steps(3);
+    pc->OnSprayButtonUp();
+    EXPECT_NEAR(AngleFrom({0, 0, 90}), 0.0f, 0.01f) << "the fan stands as the rays spread";
+
+    pc->OnSprayButtonDown(Pointer({1500, 300}));
+    pc->RotateNozzle();  // turning while spraying ends the shake and turns from there
+    Steps(2);
+    pc->OnSprayButtonUp();
+    EXPECT_NEAR(AngleFrom({0, 0, 0}), 0.0f, 0.01f);
+    EXPECT_FALSE(pc->_isVertical);
+
+    // Two quick turns: the second takes over from wherever the first one was.
+    pc->RotateNozzle();
+    Steps(2);
+    pc->RotateNozzle();
+    Steps(15);
+    EXPECT_NEAR(AngleFrom({0, 0, 0}), 0.0f, 0.01f);
+}
+
 TEST_F(NozzleTest, TheStraightJetTakesAVerticalFanBackWithoutASwing) {
     Mission();
     pc->OnNozzleBtnClick(2);
