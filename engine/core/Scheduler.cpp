@@ -79,18 +79,27 @@ void Scheduler::StartRoutine(Component* owner, Routine routine, double now, long
     Routine::Handle h = routine.Release();
     if (!h) return;
     Handle<Component> guard(owner);
+    // Listed before its first stretch runs, so a StopAllRoutines() in that stretch reaches
+    // it. Only Sweep and Clear erase entries, so the index holds while it runs.
+    std::size_t index = _routines.size();
+    _routines.push_back({guard, owner, h, now, frame});
     double due = now;
-    if (!Resume(h, now, frame, due)) {
+    bool alive = Resume(h, now, frame, due);
+    if (index >= _routines.size() || _routines[index].handle != h) {  // cleared meanwhile
         h.destroy();
         return;
     }
+    RunningRoutine& r = _routines[index];  // the first stretch may have grown the list
     // The routine may have deactivated or destroyed its own object while it ran.
     bool ownerGone = !guard || !guard->GetGameObject()->ActiveInHierarchy() || guard->IsDestroying();
-    if (ownerGone) {
-        h.destroy();
+    if (alive && !r.stopped && !ownerGone) {
+        r.due = due;
         return;
     }
-    _routines.push_back({guard, owner, h, due, frame});
+    h.destroy();
+    // Nothing outside this call knows the entry or those after it (routines it started), so
+    // it can go at once.
+    _routines.erase(_routines.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Scheduler::StopRoutines(const Component* owner) {
