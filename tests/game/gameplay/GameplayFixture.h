@@ -117,11 +117,11 @@ class GameplayTest : public ::testing::Test {
         engine::Log::SetQuiet(true);
         logId = engine::Log::AddListener(
             [this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
-        root = std::filesystem::temp_directory_path() /
-               ("jw_gameplay_" +
-                std::string(
-                    ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string folder =
+            std::string("jw_gameplay_") + info->test_suite_name() + "_" + info->name();
+        std::replace(folder.begin(), folder.end(), '/', '_');  // parameterised names
+        root = std::filesystem::temp_directory_path() / folder;
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         engine::Resources::Reset();
