@@ -204,8 +204,11 @@ bool ScriptRunner::Step(float dt) {
         // A tap or drag finishes before the next line starts.
         for (auto& p : _pending)
             if (p.lift) return true;
+        const bool shot = _commands[_next].kind == ScriptCommand::Kind::Screenshot;
         if (!Run(_commands[_next])) return false;
         ++_next;
+        // A screenshot shows this frame: the lines after it wait for the next one.
+        if (shot) return true;
     }
     return true;
 }

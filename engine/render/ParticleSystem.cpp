@@ -41,7 +41,7 @@ glm::vec4 ParticleSystem::ColorAt(const Particle& p) const {
     return startColor + (endColor - startColor) * t;
 }
 
-void ParticleSystem::Emit(int count) {
+void ParticleSystem::Emit(int count, float spread) {
     count = std::min(count, std::max(maxParticles, 0) - static_cast<int>(_particles.size()));
     if (count <= 0) return;
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -56,9 +56,13 @@ void ParticleSystem::Emit(int count) {
         float phi = unit(_rng) * glm::two_pi<float>();
         glm::vec3 dir(sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta);
         Particle p;
-        p.position = origin;
         p.velocity = rotation * dir * startSpeed;
         p.lifetime = std::max(lifetime, 1e-4f);
+        // Continuous emission: each particle left at its own moment within the frame, so
+        // a fast jet is a stream rather than one clump per frame.
+        float age = spread > 0.0f ? unit(_rng) * spread : 0.0f;
+        p.age = std::min(age, p.lifetime * 0.5f);
+        p.position = origin + p.velocity * p.age;
         _particles.push_back(p);
     }
 }
@@ -84,7 +88,7 @@ void ParticleSystem::Simulate(float dt) {
             _emitCarry += rateOverTime * emitting;
             int n = static_cast<int>(_emitCarry);
             _emitCarry -= static_cast<float>(n);
-            Emit(n);
+            Emit(n, emitting);
         }
         if (_cycleTime >= duration) {
             if (loop && duration > 0.0f) {

@@ -79,7 +79,8 @@ class ParticleSystem : public Component {
 
   private:
     enum class State { Stopped, Playing, Stopping };
-    void Emit(int count);
+    // `spread`: the seconds the emission covers; particles are aged across it.
+    void Emit(int count, float spread = 0.0f);
 
     State _state = State::Stopped;
     bool _playQueued = false;  // playOnAwake: Play at the next update

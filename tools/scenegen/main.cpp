@@ -57,7 +57,8 @@ json DirtMaterial(const std::string& mask, const std::string& grime) {
             {"floats", {{"_DirtScale", 3.0}, {"_Value", 1.0}}}};
 }
 
-// A jet of droplets along the spray point's forward.
+// A jet of droplets along the spray point's forward: dense near the nozzle, spreading and
+// dropping a little as it flies, pale blue so it reads against pavement and sky alike.
 json Jet(const std::string& name, float cone, float rate, float size) {
     return {{"name", name},
             {"active", false},
@@ -67,15 +68,15 @@ json Jet(const std::string& name, float cone, float rate, float size) {
                {"playOnAwake", true},
                {"duration", 1.0},
                {"rateOverTime", rate},
-               {"lifetime", 0.32},
-               {"startSpeed", 15.0},
+               {"lifetime", 0.3},
+               {"startSpeed", 14.0},
                {"coneAngle", cone},
-               {"gravity", 3.0},
+               {"gravity", 2.0},
                {"startSize", size},
-               {"endSize", size * 2.2f},
-               {"startColor", {0.75, 0.92, 1.0, 0.9}},
-               {"endColor", {0.9, 0.97, 1.0, 0.0}},
-               {"maxParticles", 400},
+               {"endSize", size * 2.5f},
+               {"startColor", {0.55, 0.8, 1.0, 0.9}},
+               {"endColor", {0.85, 0.95, 1.0, 0.1}},
+               {"maxParticles", 900},
                {"material", {{"shader", "particles"}}}}}}};
 }
 
@@ -147,10 +148,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Bigger guns throw a thicker jet.
-        float size = 0.025f + 0.004f * static_cast<float>(gunIndex);
+        float size = 0.035f + 0.004f * static_cast<float>(gunIndex);
         json sprayPos = {{"name", "SprayPos"},
                          {"transform", {{"position", Vec(tip)}, {"rotation", Vec(EulerFacing(forward))}}},
-                         {"children", {Jet("Spray_0", 1.2f, 160.0f, size), Jet("Spray_1", 14.0f, 260.0f, size * 0.8f)}}};
+                         {"children", {Jet("Spray_0", 1.0f, 700.0f, size), Jet("Spray_1", 14.0f, 900.0f, size * 0.8f)}}};
         json root = {{"name", "WaterGun_" + std::to_string(gunIndex)},
                      {"components",
                       {{{"type", "MeshRenderer"}, {"mesh", {{"asset", mesh}}}, {"material", StandardMaterial()}},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -77,6 +79,27 @@ TEST_F(ParticleTest, ContinuousEmissionFollowsTheRate) {
     Run(1.0);
     EXPECT_NEAR(static_cast<double>(ps->Particles().size()), 20.0, 1.0)
         << "no emission after the cycle";
+}
+
+TEST_F(ParticleTest, AFastJetIsAStreamNotOneClumpPerFrame) {
+    ParticleSystem* ps = Make();
+    ps->burstCount = 0;
+    ps->rateOverTime = 1000.0f;
+    ps->startSpeed = 14.0f;
+    ps->coneAngle = 0.0f;
+    ps->loop = true;
+    ps->Play();
+    engine.Frame(0.02f);
+    const auto& particles = ps->Particles();
+    ASSERT_GE(particles.size(), 19u);
+    // Spread along the jet over the frame's 0.28 m of flight, not piled at one point.
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& p : particles) {
+        lo = std::min(lo, p.position.z);
+        hi = std::max(hi, p.position.z);
+        EXPECT_LE(p.age, 0.02f + 1e-6f);
+    }
+    EXPECT_GT(hi - lo, 0.15f);
 }
 
 TEST_F(ParticleTest, DeactivationClearsWithoutNotification) {
