@@ -17,6 +17,13 @@ class PlayerController;
 
 // Two thumbs: the walk area's virtual stick sets the controller's walking direction, drags
 // in the look area (or on the spray button) turn the player's view.
+//
+//   stick state   event                               knob                       Dir
+//   resting       down inside pointDis                under the finger           unchanged
+//   resting       down beyond pointDis                at pointDis that way       (v.x, 0, v.y)
+//   held          drag inside pointDis                under the finger           unchanged (keeps walking)
+//   held          drag beyond pointDis                at pointDis that way       (v.x, 0, v.y)
+//   held          up                                  back to rest               (0, 0, 0): stops
 class JoystickManager : public engine::Component {
   public:
     engine::Handle<PlayerController> _playerController;

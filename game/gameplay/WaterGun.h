@@ -10,6 +10,12 @@ namespace game {
 
 // The gun in the player's hand: two jet effects and the spray point (origin and direction
 // of the rays, and the part that turns and shakes).
+//
+//   nozzle kind   RotateNozzle(v)                      SetSprayActive(on / off)
+//   Angle_0       spray point reset at once, plane     straight jet shown / hidden
+//                 unchanged
+//   fan kinds     plane = v, spray point tweened to    fan shown and shaking / hidden, shake
+//                 roll 90 (vertical) or 0 in 0.2 s     stopped, spray point back at rest
 class WaterGun : public engine::Component {
   public:
     enum class SprayAngle { Angle_0 = 0, Angle_10 = 1, Angle_20 = 2, Angle_30 = 3 };
