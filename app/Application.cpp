@@ -1,17 +1,15 @@
 #include "app/Application.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+
 #include "app/VideoOverlay.h"
 #include "app/Viewer.h"
 #include "app/script/Script.h"
-
-#include "game/ads/AdConfig.h"
-#include "game/ads/AdManager.h"
-#include "game/ads/AndroidTool.h"
-#include "game/data/DataComponents.h"
-#include "game/data/GameManager.h"
-#include "game/gameplay/GameplayComponents.h"
-#include "game/services/ServicesComponents.h"
-
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
@@ -34,13 +32,13 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiRegistry.h"
 #include "engine/ui/UiSystem.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <iostream>
-#include <memory>
-#include <optional>
+#include "game/ads/AdConfig.h"
+#include "game/ads/AdManager.h"
+#include "game/ads/AndroidTool.h"
+#include "game/data/DataComponents.h"
+#include "game/data/GameManager.h"
+#include "game/gameplay/GameplayComponents.h"
+#include "game/services/ServicesComponents.h"
 
 namespace app {
 
@@ -140,8 +138,10 @@ int RunGame(const Options& options) {
     engine::Fonts::Init();
 
     engine::Engine engine;
-    engine.GetRandom().Seed(options.seed ? options.seed
-                                         : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine.GetRandom().Seed(
+        options.seed
+            ? options.seed
+            : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine::UseSceneFiles(engine.Scenes());
 
     // Window or not.
@@ -155,7 +155,8 @@ int RunGame(const Options& options) {
         w.fullscreen = options.windowMode == Options::WindowMode::Fullscreen;
         platform = engine::Platform::CreateWindowed(w);
         if (!platform) {
-            std::cerr << "jetwash: cannot open a window with OpenGL 3.3 (no display?); try --headless\n";
+            std::cerr
+                << "jetwash: cannot open a window with OpenGL 3.3 (no display?); try --headless\n";
             return 1;
         }
         renderer = std::make_unique<engine::Renderer>();
@@ -164,11 +165,13 @@ int RunGame(const Options& options) {
             return 1;
         }
         renderer->Install(engine);
-        platform->SetResizeListener([r = renderer.get()](int width, int height) { r->SetViewport(width, height); });
+        platform->SetResizeListener(
+            [r = renderer.get()](int width, int height) { r->SetViewport(width, height); });
     }
     platform->Install(engine);
 
-    engine::AudioSystem audio(options.headless ? engine::AudioSystem::Mode::Silent : engine::AudioSystem::Mode::Auto);
+    engine::AudioSystem audio(options.headless ? engine::AudioSystem::Mode::Silent
+                                               : engine::AudioSystem::Mode::Auto);
     audio.Install(engine);
     engine::ui::UiSystem ui(engine);
     if (renderer) ui.AttachRenderer(*renderer);

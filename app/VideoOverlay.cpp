@@ -9,7 +9,9 @@
 namespace app {
 
 namespace {
-engine::DesktopHost* Desktop() { return dynamic_cast<engine::DesktopHost*>(&engine::Host::Current()); }
+engine::DesktopHost* Desktop() {
+    return dynamic_cast<engine::DesktopHost*>(&engine::Host::Current());
+}
 }  // namespace
 
 void VideoOverlay::Start() {
@@ -26,7 +28,8 @@ void VideoOverlay::Update(float) {
     bool show = video != nullptr;
     if (show != _shown) {
         _shown = show;
-        for (std::size_t i = 0; i < GetGameObject()->ChildCount(); ++i) GetGameObject()->Child(i)->SetActive(show);
+        for (std::size_t i = 0; i < GetGameObject()->ChildCount(); ++i)
+            GetGameObject()->Child(i)->SetActive(show);
     }
     if (!video) return;
     int left = video->SecondsLeft();
@@ -37,6 +40,8 @@ void VideoOverlay::Update(float) {
             text->SetText(std::to_string(left) + " 秒后获得奖励");
 }
 
-void RegisterAppComponents() { engine::ComponentRegistry::Register<VideoOverlay>("VideoOverlay"); }
+void RegisterAppComponents() {
+    engine::ComponentRegistry::Register<VideoOverlay>("VideoOverlay");
+}
 
 }  // namespace app

@@ -1,6 +1,10 @@
 #include "app/Viewer.h"
 
-#include "game/data/Constants.h"
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <iostream>
 
 #include "engine/assets/MeshData.h"
 #include "engine/assets/Prefab.h"
@@ -15,13 +19,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiDemo.h"
-
-#include <glm/geometric.hpp>
-
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <iostream>
+#include "game/data/Constants.h"
 
 namespace app {
 

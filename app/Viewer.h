@@ -1,10 +1,9 @@
 #pragma once
 
-#include "engine/core/Component.h"
-
 #include <glm/vec3.hpp>
-
 #include <string>
+
+#include "engine/core/Component.h"
 
 namespace engine {
 class SceneManager;
@@ -15,14 +14,14 @@ namespace app {
 // Circles the camera round a point, looking at it; dragging with any button turns it
 // faster either way, the wheel moves it in and out.
 class OrbitCamera : public engine::Component {
-public:
+  public:
     glm::vec3 target{0.0f};
     float radius = 4.0f;
-    float height = 1.0f;   // above the target
-    float speed = 25.0f;   // degrees per second
+    float height = 1.0f;  // above the target
+    float speed = 25.0f;  // degrees per second
     float angle = 0.0f;
 
-protected:
+  protected:
     void LateUpdate(float dt) override;
 };
 

@@ -1,14 +1,13 @@
 // jetwash: parses the command line, picks the backends and runs the loop.
-#include "app/Application.h"
-#include "app/cli/Options.h"
-
-#include "engine/core/Trace.h"
-#include "engine/render/Font.h"
-
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "app/Application.h"
+#include "app/cli/Options.h"
+#include "engine/core/Trace.h"
+#include "engine/render/Font.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -33,44 +33,79 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     // Flags that take a value: name -> how to apply it (false: the value is bad).
     using Apply = std::function<bool(const std::string&)>;
     const std::map<std::string, std::pair<Apply, const char*>> valued = {
-        {"--seconds", {[&](const std::string& v) {
-                           double s = 0;
-                           if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
-                           o.seconds = s;
-                           return true;
-                       },
-                       "a number of seconds, 0 or more"}},
-        {"--frames", {[&](const std::string& v) {
-                          long long n = 0;
-                          if (!ParseNumber(v, n) || n < 0) return false;
-                          o.frames = n;
-                          return true;
-                      },
-                      "a whole number of frames, 0 or more"}},
-        {"--size", {[&](const std::string& v) { return ParseSize(v, o.width, o.height); },
-                    "WIDTHxHEIGHT, each 64 to 16384, such as 1280x720"}},
-        {"--data-dir", {[&](const std::string& v) { o.dataDir = v; return !v.empty(); }, "a folder"}},
-        {"--assets", {[&](const std::string& v) { o.assetsDir = v; return !v.empty(); }, "a folder"}},
-        {"--trace", {[&](const std::string& v) { o.tracePath = v; return !v.empty(); }, "a file"}},
-        {"--script", {[&](const std::string& v) { o.scriptPath = v; return !v.empty(); }, "a file"}},
-        {"--screenshot", {[&](const std::string& v) { o.screenshotPath = v; return !v.empty(); }, "a PNG file"}},
-        {"--after", {[&](const std::string& v) {
-                         double s = 0;
-                         if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
-                         o.screenshotAfter = s;
-                         return true;
-                     },
-                     "a number of seconds, 0 or more"}},
-        {"--mission", {[&](const std::string& v) {
-                           int m = 0;
-                           if (!ParseNumber(v, m) || m < 0 || m > 7) return false;
-                           o.mission = m;
-                           return true;
-                       },
-                       "a mission number from 0 to 7"}},
-        {"--seed", {[&](const std::string& v) { return ParseNumber(v, o.seed); }, "a whole number"}},
-        {"--view", {[&](const std::string& v) { o.viewModel = v; return !v.empty(); },
-                    "a mission object: 0 to 7 or a name such as 0_Rubbish"}},
+        {"--seconds",
+         {[&](const std::string& v) {
+              double s = 0;
+              if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
+              o.seconds = s;
+              return true;
+          },
+          "a number of seconds, 0 or more"}},
+        {"--frames",
+         {[&](const std::string& v) {
+              long long n = 0;
+              if (!ParseNumber(v, n) || n < 0) return false;
+              o.frames = n;
+              return true;
+          },
+          "a whole number of frames, 0 or more"}},
+        {"--size",
+         {[&](const std::string& v) { return ParseSize(v, o.width, o.height); },
+          "WIDTHxHEIGHT, each 64 to 16384, such as 1280x720"}},
+        {"--data-dir",
+         {[&](const std::string& v) {
+              o.dataDir = v;
+              return !v.empty();
+          },
+          "a folder"}},
+        {"--assets",
+         {[&](const std::string& v) {
+              o.assetsDir = v;
+              return !v.empty();
+          },
+          "a folder"}},
+        {"--trace",
+         {[&](const std::string& v) {
+              o.tracePath = v;
+              return !v.empty();
+          },
+          "a file"}},
+        {"--script",
+         {[&](const std::string& v) {
+              o.scriptPath = v;
+              return !v.empty();
+          },
+          "a file"}},
+        {"--screenshot",
+         {[&](const std::string& v) {
+              o.screenshotPath = v;
+              return !v.empty();
+          },
+          "a PNG file"}},
+        {"--after",
+         {[&](const std::string& v) {
+              double s = 0;
+              if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
+              o.screenshotAfter = s;
+              return true;
+          },
+          "a number of seconds, 0 or more"}},
+        {"--mission",
+         {[&](const std::string& v) {
+              int m = 0;
+              if (!ParseNumber(v, m) || m < 0 || m > 7) return false;
+              o.mission = m;
+              return true;
+          },
+          "a mission number from 0 to 7"}},
+        {"--seed",
+         {[&](const std::string& v) { return ParseNumber(v, o.seed); }, "a whole number"}},
+        {"--view",
+         {[&](const std::string& v) {
+              o.viewModel = v;
+              return !v.empty();
+          },
+          "a mission object: 0 to 7 or a name such as 0_Rubbish"}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -96,7 +131,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             ok = simple(o.uiDemo);
         } else if (flag == "--fullscreen" || flag == "--windowed") {
             if (inlineValue) ok = false;
-            o.windowMode = flag == "--fullscreen" ? Options::WindowMode::Fullscreen : Options::WindowMode::Windowed;
+            o.windowMode = flag == "--fullscreen" ? Options::WindowMode::Fullscreen
+                                                  : Options::WindowMode::Windowed;
         } else if (auto it = valued.find(flag); it != valued.end()) {
             std::string value;
             if (inlineValue) {
@@ -107,14 +143,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return {std::nullopt, flag + " needs a value: " + it->second.second};
             }
             if (!it->second.first(value))
-                return {std::nullopt, "bad value '" + value + "' for " + flag + ": expected " + it->second.second};
+                return {std::nullopt, "bad value '" + value + "' for " + flag + ": expected " +
+                                          it->second.second};
             continue;
         } else {
             return {std::nullopt, "unknown option '" + args[i] + "'"};
         }
         if (!ok) return {std::nullopt, flag + " takes no value"};
     }
-    if (o.seconds && o.frames) return {std::nullopt, "--seconds and --frames cannot be used together"};
+    if (o.seconds && o.frames)
+        return {std::nullopt, "--seconds and --frames cannot be used together"};
     if (!o.viewModel.empty() + o.uiDemo + o.mission.has_value() > 1)
         return {std::nullopt, "--view, --ui-demo and --mission cannot be used together"};
     if (!o.screenshotPath.empty() && o.headless)

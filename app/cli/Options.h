@@ -14,7 +14,7 @@ struct Options {
     bool version = false;
 
     bool headless = false;
-    std::optional<double> seconds;  // stop after this much game time
+    std::optional<double> seconds;    // stop after this much game time
     std::optional<long long> frames;  // or after this many frames
 
     enum class WindowMode { Default, Windowed, Fullscreen };

@@ -1,5 +1,12 @@
 #include "app/script/Script.h"
 
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <glm/geometric.hpp>
+#include <sstream>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -7,14 +14,6 @@
 #include "engine/host/Host.h"
 #include "engine/platform/SyntheticInput.h"
 #include "engine/ui/RectTransform.h"
-
-#include <glm/geometric.hpp>
-
-#include <charconv>
-#include <cmath>
-#include <fstream>
-#include <functional>
-#include <sstream>
 
 namespace app {
 
@@ -54,11 +53,12 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
         const std::string& cmd = w[0];
         auto need = [&](std::size_t n) { return w.size() == n + 1; };
         if (cmd == "wait") {
-            if (!need(1) || !Number(w[1], c.seconds) || c.seconds < 0) return fail("wait takes a number of seconds");
+            if (!need(1) || !Number(w[1], c.seconds) || c.seconds < 0)
+                return fail("wait takes a number of seconds");
             c.kind = ScriptCommand::Kind::Wait;
         } else if (cmd == "tap" || cmd == "down" || cmd == "up") {
             if (!need(1)) return fail(cmd + " takes one object name");
-            c.kind = cmd == "tap" ? ScriptCommand::Kind::Tap
+            c.kind = cmd == "tap"    ? ScriptCommand::Kind::Tap
                      : cmd == "down" ? ScriptCommand::Kind::Down
                                      : ScriptCommand::Kind::Up;
             c.target = w[1];
@@ -72,16 +72,19 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
             c.seconds = s;
         } else if (cmd == "stick") {
             double x, y;
-            if (!need(2) || !Number(w[1], x) || !Number(w[2], y)) return fail("stick takes x and y");
+            if (!need(2) || !Number(w[1], x) || !Number(w[2], y))
+                return fail("stick takes x and y");
             c.kind = ScriptCommand::Kind::Stick;
             c.vec = {float(x), float(y)};
         } else if (cmd == "key") {
-            if (!need(2) || (w[2] != "down" && w[2] != "up")) return fail("key takes a key name and down or up");
+            if (!need(2) || (w[2] != "down" && w[2] != "up"))
+                return fail("key takes a key name and down or up");
             c.kind = ScriptCommand::Kind::Key;
             c.target = w[1];
             c.down = w[2] == "down";
         } else if (cmd == "host") {
-            if (w.size() < 3) return fail("host takes an object, a method and an optional argument");
+            if (w.size() < 3)
+                return fail("host takes an object, a method and an optional argument");
             c.kind = ScriptCommand::Kind::Host;
             std::string arg;
             for (std::size_t i = 3; i < w.size(); ++i) arg += (i > 3 ? " " : "") + w[i];
@@ -109,7 +112,8 @@ ParsedScript LoadScript(const std::filesystem::path& file) {
     return ParseScript(ss.str(), file.filename().string());
 }
 
-ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, engine::Engine& engine, engine::SyntheticInput& input)
+ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, engine::Engine& engine,
+                           engine::SyntheticInput& input)
     : _commands(std::move(commands)), _engine(engine), _input(input) {
     // The knob's rest point: it rests at its base's origin, wherever a finger holds it now.
     knobPosition = []() -> std::optional<glm::vec2> {
@@ -136,7 +140,8 @@ engine::GameObject* ScriptRunner::FindByPathSuffix(const std::string& suffix) {
         }
         return true;
     };
-    std::function<engine::GameObject*(engine::GameObject&)> search = [&](engine::GameObject& go) -> engine::GameObject* {
+    std::function<engine::GameObject*(engine::GameObject&)> search =
+        [&](engine::GameObject& go) -> engine::GameObject* {
         if (!go.ActiveInHierarchy() || go.IsDestroying()) return nullptr;
         if (matches(go)) return &go;
         for (std::size_t i = 0; i < go.ChildCount(); ++i)
@@ -224,7 +229,9 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
         return true;
     };
     switch (c.kind) {
-        case K::Wait: _waitUntil = now + c.seconds; return true;
+        case K::Wait:
+            _waitUntil = now + c.seconds;
+            return true;
         case K::Tap: {
             std::optional<glm::vec2> at;
             if (!centreOf(at)) return false;
@@ -254,7 +261,8 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             if (!centreOf(at)) return false;
             int finger = FingerFor("drag:" + c.target);
             if (!_input.PointerDown(finger, *at)) return Fail(c, "cannot put a finger down");
-            _pending.push_back({finger, *at, *at + c.vec, now, now + std::max(c.seconds, 1e-3), true});
+            _pending.push_back(
+                {finger, *at, *at + c.vec, now, now + std::max(c.seconds, 1e-3), true});
             return true;
         }
         case K::Stick: {
@@ -269,7 +277,8 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             glm::vec2 to = *knob + glm::normalize(c.vec) * radius * 1.5f;
             if (!_stickFinger) {
                 _stickFinger = _nextFinger++;
-                if (!_input.PointerDown(*_stickFinger, *knob)) return Fail(c, "cannot put a finger down");
+                if (!_input.PointerDown(*_stickFinger, *knob))
+                    return Fail(c, "cannot put a finger down");
                 _pending.push_back({*_stickFinger, *knob, to, now, now + 0.05, false});
             } else {
                 _input.PointerMove(*_stickFinger, to);
@@ -277,7 +286,8 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             return true;
         }
         case K::Key:
-            if (!_input.Key(c.target, c.down)) return Fail(c, "no key is called '" + c.target + "'");
+            if (!_input.Key(c.target, c.down))
+                return Fail(c, "no key is called '" + c.target + "'");
             return true;
         case K::Host:
             if (!engine::Host::SendToScene(c.args[0], c.args[1], c.args[2]))
@@ -287,7 +297,9 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             if (!screenshot) return Fail(c, "screenshots need a window (leave out --headless)");
             if (!screenshot(c.target)) return Fail(c, "could not write " + c.target);
             return true;
-        case K::Quit: _engine.RequestQuit(); return true;
+        case K::Quit:
+            _engine.RequestQuit();
+            return true;
     }
     return true;
 }

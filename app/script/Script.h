@@ -1,9 +1,8 @@
 #pragma once
 
-#include <glm/vec2.hpp>
-
 #include <filesystem>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,7 +22,7 @@ struct ScriptCommand {
     enum class Kind { Wait, Tap, Down, Up, Drag, Stick, Key, Host, Screenshot, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
-    std::string target;            // object path suffix, key name, or file
+    std::string target;             // object path suffix, key name, or file
     std::vector<std::string> args;  // host: object, method, arg
     glm::vec2 vec{0.0f};            // drag offset, stick direction
     double seconds = 0.0;           // wait, drag duration
@@ -42,8 +41,9 @@ ParsedScript LoadScript(const std::filesystem::path& file);
 // pushes input through SyntheticInput as SDL would: taps, held and dragged controls are
 // fingers on the object's screen centre; the stick is a finger on the joystick knob.
 class ScriptRunner {
-public:
-    ScriptRunner(std::vector<ScriptCommand> commands, engine::Engine& engine, engine::SyntheticInput& input);
+  public:
+    ScriptRunner(std::vector<ScriptCommand> commands, engine::Engine& engine,
+                 engine::SyntheticInput& input);
     ~ScriptRunner();
 
     // Where the stick's finger goes down (the knob) and how far it pushes, in pixels.
@@ -66,7 +66,7 @@ public:
     // The screen centre of a UI object (its rect), or of a 3D object through the camera.
     static std::optional<glm::vec2> ScreenCentre(engine::GameObject& go);
 
-private:
+  private:
     bool Run(const ScriptCommand& c);
     bool Fail(const ScriptCommand& c, const std::string& why);
     int FingerFor(const std::string& target);

@@ -5,19 +5,18 @@
 //
 //   jw_scenegen <assets-dir>
 
-#include "engine/assets/MeshFile.h"
-#include "game/data/MissionData.h"
-
-#include <glm/geometric.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/assets/MeshFile.h"
+#include "game/data/MissionData.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -31,7 +30,9 @@ bool Write(const fs::path& file, const json& j) {
     return static_cast<bool>(out);
 }
 
-json Vec(glm::vec3 v) { return json::array({v.x, v.y, v.z}); }
+json Vec(glm::vec3 v) {
+    return json::array({v.x, v.y, v.z});
+}
 
 // Euler angles (degrees, applied Z, X, Y) that turn +Z onto `forward`, no roll.
 glm::vec3 EulerFacing(glm::vec3 forward) {
@@ -43,12 +44,15 @@ glm::vec3 EulerFacing(glm::vec3 forward) {
 
 json MeshObject(const std::string& name, const std::string& mesh, json material, bool collider) {
     json components = json::array();
-    components.push_back({{"type", "MeshRenderer"}, {"mesh", {{"asset", mesh}}}, {"material", material}});
+    components.push_back(
+        {{"type", "MeshRenderer"}, {"mesh", {{"asset", mesh}}}, {"material", material}});
     if (collider) components.push_back({{"type", "MeshCollider"}, {"mesh", {{"asset", mesh}}}});
     return {{"name", name}, {"components", components}};
 }
 
-json StandardMaterial() { return {{"shader", "standard"}, {"colors", {{"_Color", {1, 1, 1, 1}}}}}; }
+json StandardMaterial() {
+    return {{"shader", "standard"}, {"colors", {{"_Color", {1, 1, 1, 1}}}}};
+}
 
 json DirtMaterial(const std::string& mask, const std::string& grime) {
     return {{"shader", "dirt"},
@@ -106,17 +110,19 @@ int main(int argc, char** argv) {
         const std::string name = m.at("name");
         const std::string mesh = m.at("mesh");
         json dirty = MeshObject("Dirty", mesh, DirtMaterial(m.at("dirtMask"), grime), true);
-        dirty["components"].push_back({{"type", "CleanManager"}, {"DirtMaskTextureBase", {{"asset", m.at("dirtMask")}}}});
+        dirty["components"].push_back(
+            {{"type", "CleanManager"}, {"DirtMaskTextureBase", {{"asset", m.at("dirtMask")}}}});
         json clean = MeshObject("Clean", mesh, StandardMaterial(), true);
         // The mission's title is the tag of the template and of its surfaces: the scene finds
         // the selected template by it and the mission canvas shows the washed surface's tag.
         const std::string title(game::MissionCatalogue[static_cast<std::size_t>(index)].name);
         dirty["tag"] = title;
         clean["tag"] = title;
-        json root = {{"name", name},
-                     {"tag", title},
-                     {"transform", {{"position", m.at("position")}, {"rotation", m.at("rotation")}}},
-                     {"children", {dirty, clean}}};
+        json root = {
+            {"name", name},
+            {"tag", title},
+            {"transform", {{"position", m.at("position")}, {"rotation", m.at("rotation")}}},
+            {"children", {dirty, clean}}};
         std::string path = m.at("template");  // "Prefab/CleanPrefab/0_Rubbish"
         if (path.find("..") != std::string::npos || path.empty() || path[0] == '/') {
             std::cerr << "jw_scenegen: refusing template path " << path << "\n";
@@ -149,18 +155,24 @@ int main(int argc, char** argv) {
         }
         // Bigger guns throw a thicker jet.
         float size = 0.035f + 0.004f * static_cast<float>(gunIndex);
-        json sprayPos = {{"name", "SprayPos"},
-                         {"transform", {{"position", Vec(tip)}, {"rotation", Vec(EulerFacing(forward))}}},
-                         {"children", {Jet("Spray_0", 1.0f, 700.0f, size), Jet("Spray_1", 14.0f, 900.0f, size * 0.8f)}}};
+        json sprayPos = {
+            {"name", "SprayPos"},
+            {"transform", {{"position", Vec(tip)}, {"rotation", Vec(EulerFacing(forward))}}},
+            {"children",
+             {Jet("Spray_0", 1.0f, 700.0f, size), Jet("Spray_1", 14.0f, 900.0f, size * 0.8f)}}};
         json root = {{"name", "WaterGun_" + std::to_string(gunIndex)},
                      {"components",
-                      {{{"type", "MeshRenderer"}, {"mesh", {{"asset", mesh}}}, {"material", StandardMaterial()}},
+                      {{{"type", "MeshRenderer"},
+                        {"mesh", {{"asset", mesh}}},
+                        {"material", StandardMaterial()}},
                        {{"type", "WaterGun"},
                         {"_spray_0", "SprayPos/Spray_0"},
                         {"_spray_1", "SprayPos/Spray_1"},
                         {"_sprayPos", "SprayPos"}}}},
                      {"children", {sprayPos}}};
-        if (!Write(assets / "Prefab" / "GunPrefab" / ("WaterGun_" + std::to_string(gunIndex) + ".prefab.json"), root))
+        if (!Write(assets / "Prefab" / "GunPrefab" /
+                       ("WaterGun_" + std::to_string(gunIndex) + ".prefab.json"),
+                   root))
             return 1;
         ++gunIndex;
     }
@@ -170,11 +182,14 @@ int main(int argc, char** argv) {
     int n = 0;
     for (const auto& s : layout["street"]) {
         std::string mesh = s.at("mesh");
-        json piece = MeshObject(fs::path(mesh).filename().string() + "_" + std::to_string(n++), mesh, StandardMaterial(), true);
+        json piece = MeshObject(fs::path(mesh).filename().string() + "_" + std::to_string(n++),
+                                mesh, StandardMaterial(), true);
         piece["transform"] = {{"position", s.at("position")}, {"rotation", s.at("rotation")}};
         if (s.contains("scale")) piece["transform"]["scale"] = s["scale"];
         pieces.push_back(piece);
     }
-    if (!Write(assets / "Prefab" / "Street" / "Street.prefab.json", {{"name", "Street"}, {"children", pieces}})) return 1;
+    if (!Write(assets / "Prefab" / "Street" / "Street.prefab.json",
+               {{"name", "Street"}, {"children", pieces}}))
+        return 1;
     return 0;
 }

@@ -1,6 +1,6 @@
-#include "app/cli/Options.h"
-
 #include <gtest/gtest.h>
+
+#include "app/cli/Options.h"
 
 using app::Options;
 using app::ParseOptions;
@@ -17,8 +17,9 @@ TEST(OptionsTest, DefaultsOpenTheWindowedGame) {
 }
 
 TEST(OptionsTest, ValuesArriveSeparateOrAfterEquals) {
-    auto r = ParseOptions({"--headless", "--seconds", "2.5", "--mission=3", "--size", "800x600",
-                           "--trace", "t.jsonl", "--data-dir=/tmp/x", "--fullscreen", "--seed", "42"});
+    auto r =
+        ParseOptions({"--headless", "--seconds", "2.5", "--mission=3", "--size", "800x600",
+                      "--trace", "t.jsonl", "--data-dir=/tmp/x", "--fullscreen", "--seed", "42"});
     ASSERT_TRUE(r.options) << r.error;
     const Options& o = *r.options;
     EXPECT_TRUE(o.headless);
@@ -66,9 +67,9 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
 
 TEST(OptionsTest, UsageListsEveryFlag) {
     std::string usage = app::Usage();
-    for (const char* flag : {"--headless", "--seconds", "--frames", "--mission", "--script", "--trace",
-                             "--data-dir", "--fullscreen", "--windowed", "--size", "--screenshot",
-                             "--after", "--version", "--help"})
+    for (const char* flag :
+         {"--headless", "--seconds", "--frames", "--mission", "--script", "--trace", "--data-dir",
+          "--fullscreen", "--windowed", "--size", "--screenshot", "--after", "--version", "--help"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

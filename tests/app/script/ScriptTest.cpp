@@ -1,10 +1,9 @@
-#include "app/script/Script.h"
+#include <gtest/gtest.h>
 
+#include "app/script/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/SyntheticInput.h"
-
-#include <gtest/gtest.h>
 
 using app::ParseScript;
 using app::ScriptCommand;
@@ -38,7 +37,8 @@ TEST(ScriptParseTest, EveryCommandWithCommentsAndBlankLines) {
     EXPECT_EQ(s.commands[4].vec, glm::vec2(120, -40));
     EXPECT_EQ(s.commands[5].vec, glm::vec2(0, 1));
     EXPECT_TRUE(s.commands[6].down);
-    EXPECT_EQ(s.commands[7].args, (std::vector<std::string>{"AndroidObj", "AdSuccessCallBack", "1"}));
+    EXPECT_EQ(s.commands[7].args,
+              (std::vector<std::string>{"AndroidObj", "AdSuccessCallBack", "1"}));
     EXPECT_EQ(s.commands[9].kind, K::Quit);
 }
 
@@ -92,7 +92,8 @@ TEST(ScriptRunTest, PathSuffixMatchesWholeNamesOnly) {
     EXPECT_EQ(app::ScriptRunner::FindByPathSuffix("eButton"), nullptr);
     EXPECT_EQ(app::ScriptRunner::FindByPathSuffix("Other/AgreeButton"), nullptr);
     panel->SetActive(false);
-    EXPECT_EQ(app::ScriptRunner::FindByPathSuffix("AgreeButton"), nullptr) << "inactive objects are not on screen";
+    EXPECT_EQ(app::ScriptRunner::FindByPathSuffix("AgreeButton"), nullptr)
+        << "inactive objects are not on screen";
 }
 
 TEST(ScriptRunTest, KeysAndQuitReachTheEngine) {
