@@ -56,6 +56,10 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
         {{"--headless", "--screenshot", "a.png"}, "window"},
         {{"--trace="}, "--trace"},
         {{"positional"}, "positional"},
+        {{"--view", "0", "--mission", "1"}, "together"},
+        {{"--ui-demo", "--view", "car"}, "together"},
+        {{"--view"}, "--view needs a value"},
+        {{"--ui-demo=1"}, "takes no value"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
