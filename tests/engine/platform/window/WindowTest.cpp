@@ -1,7 +1,10 @@
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -36,6 +39,22 @@ struct Gl {
     }
 };
 
+// Mesa's driver is unloaded when the last window closes. What it keeps for the life of the
+// process then points into a library that is gone, and the leak check at exit can match
+// no suppression against it. Pinning every library loaded while a window is open keeps
+// them named until the end.
+void PinLoadedLibraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const auto& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 class WindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -57,6 +76,7 @@ class WindowTest : public ::testing::Test {
         options.size = {640, 480};
         platform = Platform::CreateWindowed(options);
         ASSERT_TRUE(platform) << "a display is there, so the window and GL 3.3 core must open";
+        PinLoadedLibraries();
     }
 
     static inline bool displayAvailable = false;
