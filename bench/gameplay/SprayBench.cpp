@@ -7,19 +7,18 @@
 // A last case runs two minutes of game time of the hand-built mission, spraying and
 // walking, and reports wall time against game time.
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/common/HiddenGl.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/MeshData.h"
@@ -50,33 +49,8 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-// A hidden window with a GL 3.3 core context and a renderer (which lets textures upload),
-// made on first use; nothing without a display.
-struct Gl {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::unique_ptr<Renderer> renderer;
-
-    static Gl& Get() {
-        static Gl gl;
-        return gl;
-    }
-    bool Ok() const { return renderer && renderer->Ok(); }
-
-  private:
-    Gl() {
-        if (!std::getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, 640, 360, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return;
-        context = SDL_GL_CreateContext(window);
-        if (!context) return;
-        renderer = std::make_unique<Renderer>();
-        renderer->SetViewport(640, 360);
-    }
-};
+// A hidden 640 x 360 window with a GL 3.3 core context and a renderer, made on first use.
+using Gl = bench::HiddenGl<640, 360>;
 
 // The dirty object: a half cylinder 1.2 wide and 1.4 tall, open toward the player, 64 x 24
 // cells (3072 triangles), its grid laid over the mask as one atlas piece.

@@ -1,11 +1,10 @@
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/common/HiddenGl.h"
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
@@ -17,31 +16,7 @@ namespace {
 using namespace engine;
 
 // A hidden 1280 x 720 window with a GL 3.3 core context and a renderer, made on first use.
-struct Gl {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::unique_ptr<Renderer> renderer;
-
-    static Gl& Get() {
-        static Gl gl;
-        return gl;
-    }
-    bool Ok() const { return renderer && renderer->Ok(); }
-
-  private:
-    Gl() {
-        if (!std::getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return;
-        context = SDL_GL_CreateContext(window);
-        if (!context) return;
-        renderer = std::make_unique<Renderer>();
-        renderer->SetViewport(1280, 720);
-    }
-};
+using Gl = bench::HiddenGl<1280, 720>;
 
 // A 32 x 32 stamp at a moving spot of a 512 x 512 mask, as a spray hit paints it.
 void Stamp(Texture& mask, int i) {
