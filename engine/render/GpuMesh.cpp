@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/GlState.h"
+#include "engine/render/VertexLayout.h"
 
 namespace engine {
 
@@ -56,10 +57,7 @@ GpuMesh::GpuMesh(const MeshData& mesh) {
         Log::Warning("GpuMesh: dropped " + std::to_string(dropped) +
                      " triangles with out-of-range indices");
 
-    glGenVertexArrays(1, &_vao);
-    glBindVertexArray(_vao);
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    MakeInterleavedArray(_vao, _vbo, {3, 3, 2, 4});
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
                  vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &_ibo);
@@ -67,15 +65,6 @@ GpuMesh::GpuMesh(const MeshData& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
-    const GLsizei stride = FloatsPerVertex * sizeof(float);
-    const int sizes[] = {3, 3, 2, 4};
-    std::size_t offset = 0;
-    for (GLuint a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset));
-        offset += sizes[a] * sizeof(float);
-    }
     glBindVertexArray(0);
     _count = indices.size();
     _generation = gl_state::Generation();

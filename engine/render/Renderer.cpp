@@ -17,6 +17,7 @@
 #include "engine/render/SceneQuery.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/UiPainter.h"
+#include "engine/render/VertexLayout.h"
 
 namespace engine {
 
@@ -92,19 +93,7 @@ Renderer::Renderer() {
     }
     _painter = std::make_unique<UiPainter>();
     _white = std::make_shared<Texture>(1, 1, Texture::Rgba8{255, 255, 255, 255});
-    glGenVertexArrays(1, &_particleVao);
-    glBindVertexArray(_particleVao);
-    glGenBuffers(1, &_particleVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
-    const GLsizei stride = ParticleFloats * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(5 * sizeof(float)));
+    MakeInterleavedArray(_particleVao, _particleVbo, {3, 2, 4});
     glBindVertexArray(0);
     GLint viewport[4] = {0, 0, _width, _height};
     glGetIntegerv(GL_VIEWPORT, viewport);

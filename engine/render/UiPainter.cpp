@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/render/Shaders.h"
+#include "engine/render/VertexLayout.h"
 
 namespace engine {
 
@@ -26,19 +27,7 @@ void BindTexture(Texture* texture, Texture& white) {
 }  // namespace
 
 UiPainter::UiPainter() {
-    glGenVertexArrays(1, &_vao);
-    glBindVertexArray(_vao);
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    const GLsizei stride = FloatsPerVertex * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(4 * sizeof(float)));
+    MakeInterleavedArray(_vao, _vbo, {2, 2, 4});
     glBindVertexArray(0);
 }
 
