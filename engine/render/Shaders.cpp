@@ -46,30 +46,31 @@ void main() {
     "    return albedo * (uAmbient + uSunColor * d);\n"           \
     "}\n"
 
-const char* StandardFragment = "#version 330 core\n" JW_LIGHTING R"(
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform float uHasMainTex;
-out vec4 fragColor;
+// The mesh programs' surface: the vertex colour tinted by _Color and _MainTex, if set.
+#define JW_SURFACE                                                 \
+    "in vec3 vNormal;\n"                                           \
+    "in vec2 vUv;\n"                                               \
+    "in vec4 vColor;\n"                                            \
+    "uniform vec4 _Color;\n"                                       \
+    "uniform sampler2D _MainTex;\n"                                \
+    "uniform float uHasMainTex;\n"                                 \
+    "out vec4 fragColor;\n"                                        \
+    "vec4 Base() {\n"                                              \
+    "    vec4 base = _Color * vColor;\n"                           \
+    "    if (uHasMainTex > 0.5) base *= texture(_MainTex, vUv);\n" \
+    "    return base;\n"                                           \
+    "}\n"
+
+const char* StandardFragment = "#version 330 core\n" JW_LIGHTING JW_SURFACE R"(
 void main() {
-    vec4 base = _Color * vColor;
-    if (uHasMainTex > 0.5) base *= texture(_MainTex, vUv);
+    vec4 base = Base();
     fragColor = vec4(Lit(base.rgb, vNormal), base.a);
 }
 )";
 
 // The object's own look, with grime laid over where the mask's green is high. Without a
 // grime texture the grime is the dirt colour broken up by a little value noise.
-const char* DirtFragment = "#version 330 core\n" JW_LIGHTING R"(
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform float uHasMainTex;
+const char* DirtFragment = "#version 330 core\n" JW_LIGHTING JW_SURFACE R"(
 uniform sampler2D _DirtMask;
 uniform float uHasDirtMask;
 uniform sampler2D _DirtTex;
@@ -77,7 +78,6 @@ uniform float uHasDirtTex;
 uniform vec4 _DirtColor;
 uniform float _DirtScale;
 uniform float _Value;
-out vec4 fragColor;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
@@ -85,8 +85,7 @@ float Noise(vec2 p) {
     return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
 }
 void main() {
-    vec4 base = _Color * vColor;
-    if (uHasMainTex > 0.5) base *= texture(_MainTex, vUv);
+    vec4 base = Base();
     float dirt = uHasDirtMask > 0.5 ? texture(_DirtMask, vUv).g : 0.0;
     vec3 grime = _DirtColor.rgb;
     if (uHasDirtTex > 0.5) {
