@@ -33,6 +33,26 @@ bool FiltersAccept(const Graphic& g, const GameObject* canvasObject, glm::vec2 p
     return true;
 }
 
+// The graphics hit at `p`, topmost first (canvases front to back, then each canvas's
+// graphics against draw order), until `visit` returns true.
+template <class Visit>
+void VisitHits(glm::vec2 p, Visit&& visit) {
+    auto canvases = Canvas::RootCanvasesInDrawOrder();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        Canvas* canvas = *it;
+        if (!canvas->raycastTarget) continue;
+        std::vector<Graphic*> graphics;
+        CollectGraphics(*canvas->GetGameObject(), graphics);
+        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
+            Graphic* graphic = *g;
+            if (!graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
+            if (!graphic->Raycast(p)) continue;
+            if (!FiltersAccept(*graphic, canvas->GetGameObject(), p)) continue;
+            if (visit(graphic)) return;
+        }
+    }
+}
+
 }  // namespace
 
 EventSystem::EventSystem() : _previous(s_current) {
@@ -49,40 +69,20 @@ EventSystem* EventSystem::Current() {
 
 std::vector<Graphic*> EventSystem::RaycastAll(glm::vec2 screenPoint) {
     std::vector<Graphic*> hits;
-    auto canvases = Canvas::RootCanvasesInDrawOrder();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        Canvas* canvas = *it;
-        if (!canvas->raycastTarget) continue;
-        std::vector<Graphic*> graphics;
-        CollectGraphics(*canvas->GetGameObject(), graphics);
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            Graphic* graphic = *g;
-            if (!graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
-            if (!graphic->Raycast(screenPoint)) continue;
-            if (!FiltersAccept(*graphic, canvas->GetGameObject(), screenPoint)) continue;
-            hits.push_back(graphic);
-        }
-    }
+    VisitHits(screenPoint, [&](Graphic* g) {
+        hits.push_back(g);
+        return false;
+    });
     return hits;
 }
 
 GameObject* EventSystem::RaycastTopmost(glm::vec2 screenPoint) {
-    // Same order as RaycastAll, stopping at the first hit.
-    auto canvases = Canvas::RootCanvasesInDrawOrder();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        Canvas* canvas = *it;
-        if (!canvas->raycastTarget) continue;
-        std::vector<Graphic*> graphics;
-        CollectGraphics(*canvas->GetGameObject(), graphics);
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            Graphic* graphic = *g;
-            if (!graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
-            if (graphic->Raycast(screenPoint) &&
-                FiltersAccept(*graphic, canvas->GetGameObject(), screenPoint))
-                return graphic->GetGameObject();
-        }
-    }
-    return nullptr;
+    GameObject* top = nullptr;
+    VisitHits(screenPoint, [&](Graphic* g) {
+        top = g->GetGameObject();
+        return true;
+    });
+    return top;
 }
 
 void EventSystem::Process(const std::vector<PointerEvent>& events, glm::vec2 screenSize,
