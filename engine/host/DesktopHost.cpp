@@ -7,12 +7,7 @@
 
 namespace engine {
 
-namespace {
-constexpr std::uint64_t PlayerClassId = 1;
-constexpr std::uint64_t ActivityId = 2;
-}  // namespace
-
-DesktopHost::DesktopHost(HostSettings settings) : _settings(std::move(settings)) {}
+DesktopHost::DesktopHost(HostSettings settings) : SimulatedHost(std::move(settings)) {}
 
 DesktopHost::~DesktopHost() {
     // The engine may already be gone at the end of a run; only a live one holds the hook.
@@ -44,14 +39,6 @@ bool DesktopHost::CloseVideo() {
     Log::Info("desktop host: rewarded video closed early, no reward");
     _video.reset();
     return true;
-}
-
-std::uint64_t DesktopHost::FindClass(std::string_view className) {
-    return className == _settings.playerClass ? PlayerClassId : 0;
-}
-
-std::uint64_t DesktopHost::FindStaticObject(std::uint64_t classId, std::string_view field) {
-    return classId == PlayerClassId && field == _settings.activityField ? ActivityId : 0;
 }
 
 void DesktopHost::Invoke(std::uint64_t, const std::string&, const std::string& method,

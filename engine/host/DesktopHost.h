@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/host/Host.h"
-#include "engine/host/HostSettings.h"
+#include "engine/host/SimulatedHost.h"
 
 namespace engine {
 
@@ -21,7 +20,7 @@ class Engine;
 //   playing       videoMethod(arg)               playing (request ignored, logged)
 //   playing       Advance reaches the duration   none; success message sent
 //   playing       CloseVideo()                   none; nothing sent
-class DesktopHost final : public Host {
+class DesktopHost final : public SimulatedHost {
   public:
     explicit DesktopHost(HostSettings settings = {});
     ~DesktopHost() override;
@@ -46,16 +45,12 @@ class DesktopHost final : public Host {
 
     bool BannerShown() const { return _bannerShown; }
     int InterstitialCount() const { return _interstitials; }
-    const HostSettings& Settings() const { return _settings; }
 
   protected:
-    std::uint64_t FindClass(std::string_view className) override;
-    std::uint64_t FindStaticObject(std::uint64_t classId, std::string_view field) override;
     void Invoke(std::uint64_t objectId, const std::string& objectName, const std::string& method,
                 const std::vector<std::string>& args) override;
 
   private:
-    HostSettings _settings;
     std::optional<Video> _video;
     bool _bannerShown = false;
     int _interstitials = 0;

@@ -2,12 +2,7 @@
 
 namespace engine {
 
-namespace {
-constexpr std::uint64_t PlayerClassId = 1;
-constexpr std::uint64_t ActivityId = 2;
-}  // namespace
-
-ScriptedHost::ScriptedHost(HostSettings settings) : _settings(std::move(settings)) {}
+ScriptedHost::ScriptedHost(HostSettings settings) : SimulatedHost(std::move(settings)) {}
 
 std::vector<std::string> ScriptedHost::Methods() const {
     std::vector<std::string> out;
@@ -21,14 +16,12 @@ void ScriptedHost::OnCall(const std::string& method, std::function<void(const Ho
 
 std::uint64_t ScriptedHost::FindClass(std::string_view className) {
     ++_classOpens;
-    return className == _settings.playerClass ? PlayerClassId : 0;
+    return SimulatedHost::FindClass(className);
 }
 
 std::uint64_t ScriptedHost::FindStaticObject(std::uint64_t classId, std::string_view field) {
     ++_fieldReads;
-    return _activityPresent && classId == PlayerClassId && field == _settings.activityField
-               ? ActivityId
-               : 0;
+    return _activityPresent ? SimulatedHost::FindStaticObject(classId, field) : 0;
 }
 
 void ScriptedHost::Invoke(std::uint64_t, const std::string&, const std::string& method,

@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/host/Host.h"
-#include "engine/host/HostSettings.h"
+#include "engine/host/SimulatedHost.h"
 
 namespace engine {
 
 // A host for tests: it has the player class and activity of its settings, records every
 // call the game makes, and sends messages when the test says so (or when a call arrives
 // that the test has given a reply for).
-class ScriptedHost final : public Host {
+class ScriptedHost final : public SimulatedHost {
   public:
     explicit ScriptedHost(HostSettings settings = {});
 
@@ -35,8 +34,6 @@ class ScriptedHost final : public Host {
     // Runs `reply` after each call of `method` is recorded.
     void OnCall(const std::string& method, std::function<void(const HostCall&)> reply);
 
-    const HostSettings& Settings() const { return _settings; }
-
   protected:
     std::uint64_t FindClass(std::string_view className) override;
     std::uint64_t FindStaticObject(std::uint64_t classId, std::string_view field) override;
@@ -44,7 +41,6 @@ class ScriptedHost final : public Host {
                 const std::vector<std::string>& args) override;
 
   private:
-    HostSettings _settings;
     bool _activityPresent = true;
     std::vector<HostCall> _calls;
     std::map<std::string, std::function<void(const HostCall&)>> _replies;
