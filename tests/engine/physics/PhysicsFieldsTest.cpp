@@ -1,4 +1,8 @@
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "PhysicsFixture.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -14,7 +18,9 @@ namespace {
 class PhysicsFieldsTest : public PhysicsTest {
   protected:
     PhysicsFieldsTest() {
-        _root = std::filesystem::path(JW_BINARY_DIR) / "physics-fields-test";
+        // CTest runs each case in its own process, side by side: one folder per process.
+        _root = std::filesystem::path(JW_BINARY_DIR) /
+                ("physics-fields-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(_root / "Models");
         std::string error;
         EXPECT_TRUE(WriteMeshFile(_root / "Models/Quad.mesh", UnitQuad(), &error)) << error;
@@ -30,7 +36,8 @@ class PhysicsFieldsTest : public PhysicsTest {
     ~PhysicsFieldsTest() override {
         ComponentRegistry::Reset();
         Resources::Reset();
-        std::filesystem::remove_all(_root);
+        std::error_code ignored;
+        std::filesystem::remove_all(_root, ignored);
     }
 
     GameObject* Build(const std::string& json) {
