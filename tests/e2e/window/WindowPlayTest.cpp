@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,23 @@ TEST(WindowPlayTest, SprayingWashesAStripeOffTheDirtyBin) {
     EXPECT_LT(progress.back()["remaining"].get<int>(), 100);
 }
 
+// Dark, brownish grey: grime on any of the mission objects.
+bool LooksLikeGrime(engine::Texture::Rgba8 p) {
+    return p[0] < 140 && p[1] < 130 && p[2] < 90 && p[0] >= p[2];
+}
+
+// Runs the program with `args` and loads the screenshot it takes after a second; empty,
+// with the program's output reported, when the run fails.
+std::shared_ptr<engine::Texture> ShotAfterASecond(const fs::path& dir, const std::string& name,
+                                                  std::vector<std::string> args) {
+    auto shot = dir / (name + ".png");
+    args.insert(args.end(), {"--screenshot", shot.string(), "--after", "1", "--data-dir",
+                             (dir / "data").string()});
+    auto r = RunProgram(args);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.status == 0 ? engine::Texture::LoadFile(shot) : nullptr;
+}
+
 // Pixels that are not the sky-blue clear colour, and how many of them look like grime.
 struct Coverage {
     int object = 0, grime = 0;
@@ -90,7 +110,7 @@ Coverage Measure(const engine::Texture& t) {
             bool sky = b > 200 && g > 170 && r > 120 && r < 190;
             if (sky) continue;
             ++c.object;
-            if (r < 140 && g < 130 && b < 90 && r >= b) ++c.grime;
+            if (LooksLikeGrime(p)) ++c.grime;
         }
     return c;
 }
@@ -100,11 +120,7 @@ TEST(WindowPlayTest, TheViewerShowsEveryMissionObjectWithItsDirt) {
     auto dir = FreshFolder("window-view");
     for (int m = 0; m < 8; ++m) {
         SCOPED_TRACE(m);
-        auto shot = dir / ("view" + std::to_string(m) + ".png");
-        auto r = RunProgram({"--view", std::to_string(m), "--screenshot", shot.string(), "--after", "1",
-                             "--data-dir", (dir / "data").string()});
-        ASSERT_EQ(r.status, 0) << r.output;
-        auto tex = engine::Texture::LoadFile(shot);
+        auto tex = ShotAfterASecond(dir, "view" + std::to_string(m), {"--view", std::to_string(m)});
         ASSERT_TRUE(tex);
         auto c = Measure(*tex);
         int all = (tex->Width() / 2) * (tex->Height() / 2);
@@ -119,19 +135,14 @@ TEST(WindowPlayTest, EveryMissionStartsWithItsObjectInView) {
     auto dir = FreshFolder("window-starts");
     for (int m = 0; m < 8; ++m) {
         SCOPED_TRACE(m);
-        auto shot = dir / ("start" + std::to_string(m) + ".png");
-        auto r = RunProgram({"--mission", std::to_string(m), "--screenshot", shot.string(), "--after", "1",
-                             "--data-dir", (dir / "data").string()});
-        ASSERT_EQ(r.status, 0) << r.output;
-        auto tex = engine::Texture::LoadFile(shot);
+        auto tex =
+            ShotAfterASecond(dir, "start" + std::to_string(m), {"--mission", std::to_string(m)});
         ASSERT_TRUE(tex);
         // The middle of the screen shows the dirty object: grime where the view is aimed.
         int grime = 0, n = 0;
         for (int y = tex->Height() / 3; y < 2 * tex->Height() / 3; y += 2)
-            for (int x = tex->Width() / 3; x < 2 * tex->Width() / 3; x += 2, ++n) {
-                auto p = tex->GetPixel8(x, y);
-                if (p[0] < 140 && p[1] < 130 && p[2] < 90 && p[0] >= p[2]) ++grime;
-            }
+            for (int x = tex->Width() / 3; x < 2 * tex->Width() / 3; x += 2, ++n)
+                grime += LooksLikeGrime(tex->GetPixel8(x, y));
         EXPECT_GT(grime, n / 20) << "dirt in the middle of the start view";
     }
 }
