@@ -85,11 +85,15 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!GlWindow::Get().Ok()) GTEST_SKIP() << "no GL window: " << GlWindow::Get().Why();
+        StartRenderer();
+    }
+    void TearDown() override { renderer.reset(); }
+
+    void StartRenderer() {
         renderer = std::make_unique<Renderer>();
         ASSERT_TRUE(renderer->Ok());
         renderer->SetViewport(W, H);
     }
-    void TearDown() override { renderer.reset(); }
 
     Camera* AddCamera() {
         auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
@@ -316,25 +320,19 @@ TEST_F(WindowTest, EngineFrameRendersAndScreenshotIsTopRowFirst) {
 
 TEST_F(WindowTest, TexturesSurviveARendererRestart) {
     auto tex = std::make_shared<Texture>(4, 4, Texture::Rgba8{0, 255, 0, 255});
-    renderer->AddUiSource([&](UiDrawList& ui) {
+    auto fullScreen = [&](UiDrawList& ui) {
         UiQuad q;
         q.rect = {0, 0, W, H};
         q.texture = tex;
         ui.Add(q);
-    });
+    };
+    renderer->AddUiSource(fullScreen);
     renderer->RenderFrame();
     EXPECT_GT(Pixel(renderer->ReadPixels(), {5, 5}).g, 250);
     // A new renderer (as after a context loss) sends the texture again in full.
     renderer.reset();
-    renderer = std::make_unique<Renderer>();
-    ASSERT_TRUE(renderer->Ok());
-    renderer->SetViewport(W, H);
-    renderer->AddUiSource([&](UiDrawList& ui) {
-        UiQuad q;
-        q.rect = {0, 0, W, H};
-        q.texture = tex;
-        ui.Add(q);
-    });
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    renderer->AddUiSource(fullScreen);
     renderer->RenderFrame();
     EXPECT_GT(Pixel(renderer->ReadPixels(), {5, 5}).g, 250);
     EXPECT_EQ(tex->LastUpload(), (TexelRect{0, 0, 4, 4}));
