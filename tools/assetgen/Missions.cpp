@@ -44,6 +44,18 @@ float OriginHeight(const SiteSpec& s) {
     return s.player.y + centre * drop / s.frontDistance - s.base.y;
 }
 
+// A rubber tyre on a steel hub.
+void RoadWheel(B& b, glm::vec3 centre, float radius, float width, float side) {
+    Wheel(b, centre, radius, width, side, Of(palette::Rubber, Surface::Rubber),
+          Of(palette::Steel, Surface::Metal));
+}
+
+// Two wheels on one axle, at +x and -x of `centre`, the +x one first.
+void WheelPair(B& b, glm::vec3 centre, float radius, float width) {
+    RoadWheel(b, centre, radius, width, 1.0f);
+    RoadWheel(b, {-centre.x, centre.y, centre.z}, radius, width, -1.0f);
+}
+
 // ---------------------------------------------------------------------------------------
 
 void RubbishBin(B& b) {
@@ -73,10 +85,7 @@ void RubbishBin(B& b) {
     // Axle and wheels at the back.
     b.SetStyle(Of(palette::Steel, Surface::Metal));
     b.Box({-0.34f, 0.08f, 0.24f}, {0.34f, 0.13f, 0.3f});
-    Wheel(b, {0.36f, 0.11f, 0.27f}, 0.11f, 0.07f, 1.0f, Of(palette::Rubber, Surface::Rubber),
-          Of(palette::Steel, Surface::Metal));
-    Wheel(b, {-0.36f, 0.11f, 0.27f}, 0.11f, 0.07f, -1.0f, Of(palette::Rubber, Surface::Rubber),
-          Of(palette::Steel, Surface::Metal));
+    WheelPair(b, {0.36f, 0.11f, 0.27f}, 0.11f, 0.07f);
     // Front feet.
     b.SetStyle(Of(palette::DarkGrey, Surface::Plastic));
     b.Box({-0.25f, 0.0f, -0.27f}, {-0.17f, 0.06f, -0.19f}, B::NoBottom);
@@ -130,12 +139,7 @@ void Car(B& b) {
     // A white stripe along each flank.
     b.Box({-0.84f, 0.58f, -1.5f}, {-0.82f, 0.64f, 1.5f}, B::AllBox & ~B::PosX);
     b.Box({0.82f, 0.58f, -1.5f}, {0.84f, 0.64f, 1.5f}, B::AllBox & ~B::NegX);
-    for (float z : {-1.2f, 1.25f}) {
-        Wheel(b, {0.76f, 0.32f, z}, 0.32f, 0.22f, 1.0f, Of(palette::Rubber, Surface::Rubber),
-              Of(palette::Steel, Surface::Metal));
-        Wheel(b, {-0.76f, 0.32f, z}, 0.32f, 0.22f, -1.0f, Of(palette::Rubber, Surface::Rubber),
-              Of(palette::Steel, Surface::Metal));
-    }
+    for (float z : {-1.2f, 1.25f}) WheelPair(b, {0.76f, 0.32f, z}, 0.32f, 0.22f);
 }
 
 std::vector<glm::vec2> Scaled(const std::vector<glm::vec2>& poly, float s, glm::vec2 about) {
@@ -159,8 +163,7 @@ void Boat(B& b) {
     b.Box({-0.08f, 0.36f, 3.6f}, {0.08f, 0.5f, 3.8f});
     b.Box({-1.0f, 0.26f, -0.1f}, {1.0f, 0.34f, 0.0f});
     for (float s : {-1.0f, 1.0f}) {
-        Wheel(b, {s * 0.9f, 0.3f, -0.05f}, 0.3f, 0.18f, s, Of(palette::Rubber, Surface::Rubber),
-              Of(palette::Steel, Surface::Metal));
+        RoadWheel(b, {s * 0.9f, 0.3f, -0.05f}, 0.3f, 0.18f, s);
         b.SetStyle(trailer);
         b.Box({s > 0 ? 0.78f : -1.02f, 0.66f, -0.5f}, {s > 0 ? 1.02f : -0.78f, 0.7f, 0.4f});
     }
