@@ -381,16 +381,7 @@ void TownHouse(B& b) {
     // Sills under the upper windows.
     for (float u : {0.5f, 2.65f, 4.8f}) Sill(b, x0 + u, x0 + u + 1.1f, 3.5f, z0, Paint(trim));
     // Shop-window awning on the ground floor.
-    b.Push();
-    b.Translate({x0 + 4.0f, 2.55f, z0});
-    b.Rotate(-22.0f, {1, 0, 0});
-    for (int i = 0; i < 6; ++i) {
-        const float a = -1.8f + 0.6f * static_cast<float>(i);
-        b.SetStyle(Of(i % 2 ? palette::White : Rgb(250, 150, 60), Surface::Fabric));
-        b.Box({a, 0.0f, -0.9f}, {a + 0.6f, 0.05f, 0.0f},
-              B::AllBox & ~(B::PosZ | (i > 0 ? B::NegX : 0u) | (i < 5 ? B::PosX : 0u)));
-    }
-    b.Pop();
+    StripedAwning(b, {x0 + 4.0f, 2.55f, z0}, 0.0f, 22.0f, -1.8f, 0.6f, 6, 0.9f, Rgb(250, 150, 60));
     // Door steps and a small balcony on the first floor.
     b.SetStyle(Of(Rgb(200, 196, 190), Surface::Stone));
     b.Box({x0 + 0.3f, 0.0f, z0 - 0.5f}, {x0 + 1.7f, 0.16f, z0}, B::AllBox & ~(B::NegY | B::PosZ));
@@ -444,18 +435,7 @@ void CornerRestaurant(B& b) {
             h, h + 0.45f, ~0ull, true, false);
     // Green awnings over the big front and side windows.
     auto awning = [&](glm::vec3 at, float yaw, float width) {
-        b.Push();
-        b.Translate(at);
-        b.Rotate(yaw, {0, 1, 0});
-        b.Rotate(-25.0f, {1, 0, 0});
-        const int n = 4;
-        for (int i = 0; i < n; ++i) {
-            const float a = -0.5f * width + width * static_cast<float>(i) / n;
-            b.SetStyle(Of(i % 2 ? palette::White : green, Surface::Fabric));
-            b.Box({a, 0.0f, -0.95f}, {a + width / n, 0.05f, 0.0f},
-                  B::AllBox & ~(B::PosZ | (i > 0 ? B::NegX : 0u) | (i < n - 1 ? B::PosX : 0u)));
-        }
-        b.Pop();
+        StripedAwning(b, at, yaw, 25.0f, -0.5f * width, width / 4, 4, 0.95f, green);
     };
     awning({x0 + 1.6f, 2.85f, z0}, 0.0f, 2.4f);
     awning({x0 + 4.2f, 2.85f, z0}, 0.0f, 2.4f);

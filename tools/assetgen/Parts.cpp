@@ -168,6 +168,24 @@ void Sill(ModelBuilder& b, float x0, float x1, float y, float z, const Style& st
     b.SetStyle(saved);
 }
 
+void StripedAwning(ModelBuilder& b, glm::vec3 at, float yaw, float tilt, float from,
+                   float stripeWidth, int stripes, float depth, glm::vec4 colour) {
+    using B = ModelBuilder;
+    const Style saved = b.CurrentStyle();
+    b.Push();
+    b.Translate(at);
+    b.Rotate(yaw, {0, 1, 0});
+    b.Rotate(-tilt, {1, 0, 0});
+    for (int i = 0; i < stripes; ++i) {
+        const float a = from + stripeWidth * static_cast<float>(i);
+        b.SetStyle(Of(i % 2 ? palette::White : colour, Surface::Fabric));
+        b.Box({a, 0.0f, -depth}, {a + stripeWidth, 0.05f, 0.0f},
+              B::AllBox & ~(B::PosZ | (i > 0 ? B::NegX : 0u) | (i < stripes - 1 ? B::PosX : 0u)));
+    }
+    b.Pop();
+    b.SetStyle(saved);
+}
+
 void Wheel(ModelBuilder& b, glm::vec3 centre, float radius, float width, float side,
            const Style& tyre, const Style& hub) {
     const Style saved = b.CurrentStyle();

@@ -36,6 +36,13 @@ Opening Door(float u0, float u1, float height, glm::vec4 colour);
 // A sill below a window of a wall facing -Z at depth z (world x from x0 to x1, top at y).
 void Sill(ModelBuilder& b, float x0, float x1, float y, float z, const Style& style);
 
+// A striped fabric awning on a wall: `stripes` bands `stripeWidth` wide, `colour` and white
+// in turn, reaching `depth` out and tilted down by `tilt` degrees. It hangs from `at` on the
+// wall, the first band starting `from` along the wall from there; `yaw` turns it from a
+// wall facing -Z.
+void StripedAwning(ModelBuilder& b, glm::vec3 at, float yaw, float tilt, float from,
+                   float stripeWidth, int stripes, float depth, glm::vec4 colour);
+
 // Low-poly wheel about the X axis: tyre plus hub, centre given, `side` +1 or -1 tells
 // which way the hub faces.
 void Wheel(ModelBuilder& b, glm::vec3 centre, float radius, float width, float side,
