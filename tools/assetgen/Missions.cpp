@@ -234,10 +234,15 @@ void Stall(B& b) {
     // Striped awning sloping down to the front, with a scalloped valance.
     const float slope = 14.0f;
     const int stripes = 8;
+    auto stripeX = [&](int i) {
+        return -w - 0.15f + (2.0f * w + 0.3f) * static_cast<float>(i) / stripes;
+    };
+    auto stripeStyle = [](int i) {
+        return Of(i % 2 ? palette::White : Rgb(232, 60, 64), Surface::Fabric);
+    };
     for (int i = 0; i < stripes; ++i) {
-        const float x0 = -w - 0.15f + (2.0f * w + 0.3f) * static_cast<float>(i) / stripes;
-        const float x1 = -w - 0.15f + (2.0f * w + 0.3f) * static_cast<float>(i + 1) / stripes;
-        b.SetStyle(Of(i % 2 ? palette::White : Rgb(232, 60, 64), Surface::Fabric));
+        const float x0 = stripeX(i), x1 = stripeX(i + 1);
+        b.SetStyle(stripeStyle(i));
         b.Push();
         b.Translate({0.0f, 2.55f, 0.8f});
         b.Rotate(-slope, {1, 0, 0});
@@ -248,9 +253,8 @@ void Stall(B& b) {
     const float frontY = 2.55f - 1.62f * std::sin(glm::radians(slope));
     const float frontZ = 0.8f - 1.62f * std::cos(glm::radians(slope));
     for (int i = 0; i < stripes; ++i) {
-        const float x0 = -w - 0.15f + (2.0f * w + 0.3f) * static_cast<float>(i) / stripes;
-        const float x1 = -w - 0.15f + (2.0f * w + 0.3f) * static_cast<float>(i + 1) / stripes;
-        b.SetStyle(Of(i % 2 ? palette::White : Rgb(232, 60, 64), Surface::Fabric));
+        const float x0 = stripeX(i), x1 = stripeX(i + 1);
+        b.SetStyle(stripeStyle(i));
         b.Loft({{x0, frontZ - 0.03f}, {x1, frontZ - 0.03f}, {x1, frontZ}, {x0, frontZ}},
                frontY - 0.22f,
                {{x0, frontZ - 0.03f}, {x1, frontZ - 0.03f}, {x1, frontZ}, {x0, frontZ}}, frontY,
