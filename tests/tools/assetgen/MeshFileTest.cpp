@@ -108,6 +108,12 @@ TEST(MeshFile, DamagedBytesGiveAnErrorNotACrash) {
         const char* name;
         std::string bytes;
     };
+    // The good bytes with one 32-bit field overwritten.
+    auto withU32 = [&](std::size_t at, std::uint32_t value) {
+        std::string s = good;
+        PutU32(s, at, value);
+        return s;
+    };
     std::vector<Case> cases;
     cases.push_back({"empty", ""});
     cases.push_back({"header cut", good.substr(0, 20)});
@@ -117,43 +123,16 @@ TEST(MeshFile, DamagedBytesGiveAnErrorNotACrash) {
         s[0] = 'X';
         cases.push_back({"bad magic", s});
     }
-    {
-        std::string s = good;
-        PutU32(s, 8, 7);
-        cases.push_back({"future version", s});
-    }
-    {
-        std::string s = good;
-        PutU32(s, 12, 0x80);
-        cases.push_back({"unknown flag", s});
-    }
-    {
-        std::string s = good;
-        PutU32(s, vertexCountAt, 0xffffffffu);
-        cases.push_back({"huge vertex count", s});
-    }
-    {
-        std::string s = good;
-        PutU32(s, indexCountAt, 0xfffffffcu);
-        cases.push_back({"huge index count (not a multiple of three)", s});
-    }
-    {
-        std::string s = good;
-        PutU32(s, indexCountAt, 0xfffffff9u);
-        cases.push_back({"huge index count", s});
-    }
-    {
-        std::string s = good;
-        PutU32(s, markerCountAt, 0x7fffffffu);
-        cases.push_back({"huge marker count", s});
-    }
-    {
-        // First index of the index block points past the vertices.
-        std::string s = good;
-        const std::size_t indicesAt = 28 + 4 * (12 + 12 + 8 + 16);
-        PutU32(s, indicesAt, 99);
-        cases.push_back({"index out of range", s});
-    }
+    cases.push_back({"future version", withU32(8, 7)});
+    cases.push_back({"unknown flag", withU32(12, 0x80)});
+    cases.push_back({"huge vertex count", withU32(vertexCountAt, 0xffffffffu)});
+    cases.push_back(
+        {"huge index count (not a multiple of three)", withU32(indexCountAt, 0xfffffffcu)});
+    cases.push_back({"huge index count", withU32(indexCountAt, 0xfffffff9u)});
+    cases.push_back({"huge marker count", withU32(markerCountAt, 0x7fffffffu)});
+    // First index of the index block points past the vertices.
+    const std::size_t indicesAt = 28 + 4 * (12 + 12 + 8 + 16);
+    cases.push_back({"index out of range", withU32(indicesAt, 99)});
     {
         std::string s = good;
         const float nan = std::numeric_limits<float>::quiet_NaN();
