@@ -38,6 +38,14 @@ class NozzleTest : public GameplayTest {
         for (int i = 0; i < 4; ++i) out.push_back(Part(i, "SelectImg")->ActiveSelf());
         return out;
     }
+    // The widest fan with its plane turned upright or flat and the turn done; returns the
+    // spray point's resting angles.
+    glm::vec3 FanInPlane(bool vertical) {
+        pc->OnNozzleBtnClick(3);
+        if (pc->_isVertical != vertical) pc->RotateNozzle();
+        Steps(15);
+        return {0, 0, vertical ? 90.0f : 0.0f};
+    }
     // Degrees between the spray point's local rotation and `euler`.
     float AngleFrom(glm::vec3 euler) {
         glm::quat d = glm::inverse(engine::QuatFromEuler(euler)) * SprayPoint().LocalRotation();
@@ -172,10 +180,7 @@ TEST_F(NozzleTest, SprayingAFanShakesAboutThePlanesAxisUntilReleased) {
     Mission();
     for (bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
-        pc->OnNozzleBtnClick(3);
-        if (pc->_isVertical != vertical) pc->RotateNozzle();
-        Steps(15);
-        const glm::vec3 rest{0, 0, vertical ? 90.0f : 0.0f};
+        const glm::vec3 rest = FanInPlane(vertical);
         const glm::vec3 axis = vertical ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
         pc->OnSprayButtonDown(Pointer({1500, 300}));
         EXPECT_TRUE(Fan().ActiveSelf());
@@ -204,10 +209,7 @@ TEST_F(NozzleTest, ReleasingTheSprayPutsTheShakenNozzleBackWhereItRested) {
     Mission();
     for (bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
-        pc->OnNozzleBtnClick(3);
-        if (pc->_isVertical != vertical) pc->RotateNozzle();
-        Steps(15);
-        const glm::vec3 rest{0, 0, vertical ? 90.0f : 0.0f};
+        const glm::vec3 rest = FanInPlane(vertical);
         // Presses of uneven length end the shake anywhere in its cycle.
         float worst = 0.0f;
         for (int press = 0; press < 60; ++press) {
