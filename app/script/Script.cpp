@@ -19,6 +19,8 @@ namespace app {
 
 namespace {
 
+constexpr int MousePointer = -1;
+
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
@@ -56,11 +58,12 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
             if (!need(1) || !Number(w[1], c.seconds) || c.seconds < 0)
                 return fail("wait takes a number of seconds");
             c.kind = ScriptCommand::Kind::Wait;
-        } else if (cmd == "tap" || cmd == "down" || cmd == "up") {
+        } else if (cmd == "tap" || cmd == "down" || cmd == "up" || cmd == "click") {
             if (!need(1)) return fail(cmd + " takes one object name");
-            c.kind = cmd == "tap"    ? ScriptCommand::Kind::Tap
-                     : cmd == "down" ? ScriptCommand::Kind::Down
-                                     : ScriptCommand::Kind::Up;
+            c.kind = cmd == "tap"     ? ScriptCommand::Kind::Tap
+                     : cmd == "click" ? ScriptCommand::Kind::Click
+                     : cmd == "down"  ? ScriptCommand::Kind::Down
+                                      : ScriptCommand::Kind::Up;
             c.target = w[1];
         } else if (cmd == "drag") {
             double dx, dy, s;
@@ -238,6 +241,16 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             int finger = FingerFor("tap:" + c.target);
             if (!_input.PointerDown(finger, *at)) return Fail(c, "cannot put a finger down");
             _pending.push_back({finger, *at, *at, now, now, true});
+            return true;
+        }
+        case K::Click: {
+            // The mouse: moves there first, as a real pointer would, then left button.
+            std::optional<glm::vec2> at;
+            if (!centreOf(at)) return false;
+            _input.PointerMove(MousePointer, *at);
+            if (!_input.PointerDown(MousePointer, *at, 0))
+                return Fail(c, "cannot press the mouse button");
+            _pending.push_back({MousePointer, *at, *at, now, now, true});
             return true;
         }
         case K::Down: {

@@ -19,7 +19,7 @@ namespace app {
 
 // One line of a play script (see the README for the commands).
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Up, Drag, Stick, Key, Host, Screenshot, Quit };
+    enum class Kind { Wait, Tap, Click, Down, Up, Drag, Stick, Key, Host, Screenshot, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
     std::string target;             // object path suffix, key name, or file

@@ -16,6 +16,7 @@ TEST(ScriptParseTest, EveryCommandWithCommentsAndBlankLines) {
         "wait 2.5\n"
         "\n"
         "tap StartButton   # the big one\n"
+        "click StartButton\n"
         "down SprayButton\n"
         "up SprayButton\n"
         "drag LookArea 120 -40 0.5\n"
@@ -26,20 +27,22 @@ TEST(ScriptParseTest, EveryCommandWithCommentsAndBlankLines) {
         "quit\n",
         "t.script");
     ASSERT_TRUE(s.error.empty()) << s.error;
-    ASSERT_EQ(s.commands.size(), 10u);
+    ASSERT_EQ(s.commands.size(), 11u);
     using K = ScriptCommand::Kind;
     EXPECT_EQ(s.commands[0].kind, K::Wait);
     EXPECT_DOUBLE_EQ(s.commands[0].seconds, 2.5);
     EXPECT_EQ(s.commands[1].kind, K::Tap);
     EXPECT_EQ(s.commands[1].target, "StartButton");
     EXPECT_EQ(s.commands[1].line, 4);
-    EXPECT_EQ(s.commands[4].kind, K::Drag);
-    EXPECT_EQ(s.commands[4].vec, glm::vec2(120, -40));
-    EXPECT_EQ(s.commands[5].vec, glm::vec2(0, 1));
-    EXPECT_TRUE(s.commands[6].down);
-    EXPECT_EQ(s.commands[7].args,
+    EXPECT_EQ(s.commands[2].kind, K::Click);
+    EXPECT_EQ(s.commands[2].target, "StartButton");
+    EXPECT_EQ(s.commands[5].kind, K::Drag);
+    EXPECT_EQ(s.commands[5].vec, glm::vec2(120, -40));
+    EXPECT_EQ(s.commands[6].vec, glm::vec2(0, 1));
+    EXPECT_TRUE(s.commands[7].down);
+    EXPECT_EQ(s.commands[8].args,
               (std::vector<std::string>{"AndroidObj", "AdSuccessCallBack", "1"}));
-    EXPECT_EQ(s.commands[9].kind, K::Quit);
+    EXPECT_EQ(s.commands[10].kind, K::Quit);
 }
 
 TEST(ScriptParseTest, BadLinesNameTheFileAndLine) {

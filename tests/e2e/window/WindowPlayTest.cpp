@@ -147,29 +147,33 @@ TEST(WindowPlayTest, EveryMissionStartsWithItsObjectInView) {
     }
 }
 
-TEST(WindowPlayTest, TouchDrivesTheInterfaceDemo) {
+TEST(WindowPlayTest, TouchAndMouseBothDriveTheInterfaceDemo) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     auto dir = FreshFolder("window-ui-demo");
-    auto before = dir / "before.png", after = dir / "after.png";
+    auto before = dir / "before.png", touched = dir / "touched.png", clicked = dir / "clicked.png";
     auto script = dir / "demo.script";
     std::ofstream(script) << "wait 0.5\nscreenshot " << before.string() << "\n"
                           << "drag Viewport -700 0 0.6\n"
                           << "tap Button2\n"
-                          << "wait 0.5\nscreenshot " << after.string() << "\nquit\n";
+                          << "wait 0.5\nscreenshot " << touched.string() << "\n"
+                          << "click Button3\n"
+                          << "wait 0.5\nscreenshot " << clicked.string() << "\nquit\n";
     auto r = RunProgram({"--ui-demo", "--script", script.string(), "--data-dir", (dir / "data").string()});
     ASSERT_EQ(r.status, 0) << r.output;
-    auto b = engine::Texture::LoadFile(before), a = engine::Texture::LoadFile(after);
-    ASSERT_TRUE(a && b);
-    // Changed pixels in a band: the scrolling row moved, the status line was rewritten.
-    auto changed = [&](int y0, int y1) {
+    auto b = engine::Texture::LoadFile(before), t = engine::Texture::LoadFile(touched),
+         c = engine::Texture::LoadFile(clicked);
+    ASSERT_TRUE(b && t && c);
+    // Changed pixels in a band of two shots.
+    auto changed = [](const engine::Texture& x, const engine::Texture& y, int y0, int y1) {
         int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < a->Width(); x += 2) n += a->GetPixel8(x, y) != b->GetPixel8(x, y);
+        for (int row = y0; row < y1; ++row)
+            for (int col = 0; col < x.Width(); col += 2) n += x.GetPixel8(col, row) != y.GetPixel8(col, row);
         return n;
     };
-    const int h = a->Height();
-    EXPECT_GT(changed(h * 35 / 100, h * 65 / 100), 2000) << "the row scrolled";
-    EXPECT_GT(changed(0, h * 8 / 100), 50) << "the status line shows the tap";
+    const int h = b->Height();
+    EXPECT_GT(changed(*b, *t, h * 35 / 100, h * 65 / 100), 2000) << "a finger scrolled the row";
+    EXPECT_GT(changed(*b, *t, 0, h * 8 / 100), 50) << "the status line shows the tap";
+    EXPECT_GT(changed(*t, *c, 0, h * 8 / 100), 50) << "and then the mouse click";
 }
 
 }  // namespace
