@@ -143,38 +143,29 @@ void Engine::EndAwakeBatch() {
     if (--_awakeBatchDepth > 0) return;
     std::vector<Handle<Component>> batch;
     batch.swap(_pendingAwake);
-    for (auto& h : batch) {
-        Component* c = h.Get();
-        if (c && !c->_awake && !c->IsDestroying() && c->GetGameObject()->ActiveInHierarchy()) {
-            c->_awake = true;
-            c->Awake();
-        }
-    }
-    for (auto& h : batch) {
-        Component* c = h.Get();
-        if (c && c->_awake && c->_enabled && !c->_enabledCalled && !c->IsDestroying() &&
-            c->GetGameObject()->ActiveInHierarchy()) {
-            c->_enabledCalled = true;
-            c->OnEnable();
-            QueueStart(c);
-        }
-    }
+    WakeAndEnable(batch);
 }
 
 void Engine::WakeScene(Scene& scene) {
     std::vector<Handle<Component>> all;
     for (auto& root : scene.Roots()) CollectActive(*root, all);
-    for (auto& h : all) {
+    WakeAndEnable(all);
+}
+
+void Engine::WakeAndEnable(const std::vector<Handle<Component>>& components) {
+    auto usable = [](Component* c) {
+        return c && !c->IsDestroying() && c->GetGameObject()->ActiveInHierarchy();
+    };
+    for (auto& h : components) {
         Component* c = h.Get();
-        if (c && !c->_awake && !c->IsDestroying() && c->GetGameObject()->ActiveInHierarchy()) {
+        if (usable(c) && !c->_awake) {
             c->_awake = true;
             c->Awake();
         }
     }
-    for (auto& h : all) {
+    for (auto& h : components) {
         Component* c = h.Get();
-        if (c && c->_awake && c->_enabled && !c->_enabledCalled && !c->IsDestroying() &&
-            c->GetGameObject()->ActiveInHierarchy()) {
+        if (usable(c) && c->_awake && c->_enabled && !c->_enabledCalled) {
             c->_enabledCalled = true;
             c->OnEnable();
             QueueStart(c);

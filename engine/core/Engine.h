@@ -87,6 +87,10 @@ public:
     void TearDownScene(Scene& scene);
     // Wakes and enables every active object of a scene whose load has just completed.
     void WakeScene(Scene& scene);
+    // Awake for every component not yet awake, then OnEnable (and a queued Start) for every
+    // enabled one: all of them wake before any is enabled. Components whose object is no
+    // longer active, or that are being destroyed, are passed over.
+    void WakeAndEnable(const std::vector<Handle<Component>>& components);
 
 private:
     void DeliverMessages();

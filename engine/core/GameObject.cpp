@@ -104,21 +104,7 @@ void GameObject::PropagateActivation(bool nowActive) {
                 if (!c->_awake || (c->_enabled && !c->_enabledCalled)) engine.QueueAwake(c);
             return;
         }
-        std::vector<Handle<Component>> handles(comps.begin(), comps.end());
-        for (auto& h : handles) {
-            if (h && !h->_awake && h->GetGameObject()->ActiveInHierarchy()) {
-                h->_awake = true;
-                h->Awake();
-            }
-        }
-        for (auto& h : handles) {
-            if (h && h->_awake && h->_enabled && !h->_enabledCalled && !h->IsDestroying() &&
-                h->GetGameObject()->ActiveInHierarchy()) {
-                h->_enabledCalled = true;
-                h->OnEnable();
-                if (!h->_started) engine.QueueStart(h.Get());
-            }
-        }
+        engine.WakeAndEnable(std::vector<Handle<Component>>(comps.begin(), comps.end()));
     } else {
         std::vector<Handle<Component>> handles(comps.begin(), comps.end());
         // Routines end with deactivation, whatever the component is.
