@@ -131,11 +131,11 @@ ScriptRunner::~ScriptRunner() = default;
 
 engine::GameObject* ScriptRunner::FindByPathSuffix(const std::string& suffix) {
     if (suffix.empty()) return nullptr;
+    std::vector<std::string> parts;
+    std::stringstream ss(suffix);
+    for (std::string p; std::getline(ss, p, '/');) parts.push_back(p);
     auto matches = [&](engine::GameObject& go) {
         // Walk the path backwards, one name per "/" part of the suffix.
-        std::vector<std::string> parts;
-        std::stringstream ss(suffix);
-        for (std::string p; std::getline(ss, p, '/');) parts.push_back(p);
         engine::GameObject* at = &go;
         for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
             if (!at || at->Name() != *it) return false;
