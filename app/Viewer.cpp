@@ -16,7 +16,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiDemo.h"
 #include "game/data/Constants.h"
@@ -60,11 +59,8 @@ bool RegisterViewerScene(engine::SceneManager& scenes, const std::string& model)
     scenes.RegisterScene("Viewer", [path](engine::Scene& scene) {
         auto prefab = engine::Resources::Load<engine::Prefab>(path);
         if (!prefab) return false;
-        auto* sun = engine::GameObject::Create("Sun", &scene);
-        sun->GetTransform().SetEulerAngles({50.0f, -30.0f, 0.0f});
-        auto* light = sun->AddComponent<engine::Light>();
-        light->intensity = 0.7f;
-        light->ambient = {0.5f, 0.53f, 0.6f};
+        // The street's own light, so an object looks here as it does in its mission.
+        if (auto sun = engine::Resources::Load<engine::Prefab>("Prefab/Scenery/Sun")) sun->Instantiate();
 
         auto* object = prefab->Instantiate();
         object->GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
