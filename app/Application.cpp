@@ -181,7 +181,7 @@ int RunGame(const Options& options) {
     // The host activity and the ad settings.
     auto config = game::AdConfig::Load(assets / game::AdConfig::AssetsRelativePath);
     game::AdManager::Configure(config);
-    auto host = engine::CreateHost("desktop", config.host);
+    auto host = engine::CreateHost(options.HostKind(), config.host);
     auto* desktop = dynamic_cast<engine::DesktopHost*>(host.get());
     if (desktop) desktop->AttachTo(engine);
     engine::Host::Install(std::move(host));

@@ -6,6 +6,8 @@
 #include <map>
 #include <system_error>
 
+#include "engine/host/HostFactory.h"
+
 namespace app {
 
 namespace {
@@ -100,6 +102,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
           "a mission number from 0 to 7"}},
         {"--seed",
          {[&](const std::string& v) { return ParseNumber(v, o.seed); }, "a whole number"}},
+        {"--host",
+         {[&](const std::string& v) {
+              for (auto kind : engine::HostKinds)
+                  if (v == kind) {
+                      o.host = v;
+                      return true;
+                  }
+              return false;
+          },
+          "desktop, free or scripted"}},
         {"--view",
          {[&](const std::string& v) {
               o.viewModel = v;
@@ -179,6 +191,12 @@ std::string Usage() {
            "  --screenshot FILE     save the frame as a PNG and quit, after --after seconds\n"
            "  --after S             when to take the screenshot (default 1)\n"
            "  --seed N              seed the random source (repeatable runs)\n"
+           "  --host KIND           the host activity around the game:\n"
+           "                          desktop   a short simulated video for rewards (window "
+           "default)\n"
+           "                          free      no ads, every reward at once\n"
+           "                          scripted  rewards only from a script's host lines\n"
+           "                                    (headless default)\n"
            "  --version             print the version and quit\n"
            "  -h, --help            print this help and quit\n";
 }

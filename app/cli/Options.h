@@ -32,6 +32,14 @@ struct Options {
     std::string viewModel;       // show one mission object instead of playing
     bool uiDemo = false;         // show the interface demo instead of playing
     unsigned seed = 0;           // 0: from the clock
+    // The host activity: "desktop", "free" or "scripted"; empty picks desktop in a window
+    // and scripted headless.
+    std::string host;
+
+    // The host kind this run uses, the default filled in.
+    std::string HostKind() const {
+        return !host.empty() ? host : headless ? "scripted" : "desktop";
+    }
 };
 
 struct ParseResult {

@@ -42,8 +42,9 @@ struct HostCall {
 // answers, if at all, with text messages to a scene object by name (SendToScene).
 //
 // One host is installed at a time; without one, the null host (nothing answers, nothing
-// is reported) is in place. Backends: DesktopHost (simulated activity), ScriptedHost
-// (tests), NullHost (--host=none).
+// is reported) is in place. Backends (picked by --host, see HostFactory.h): DesktopHost
+// (simulated activity), FreeHost (ad-free, rewards at once), ScriptedHost (scripts and
+// tests), NullHost (no activity at all).
 class Host {
   public:
     virtual ~Host();
@@ -87,7 +88,7 @@ class Host {
     std::uint64_t _generation = 0;
 };
 
-// --host=none: no classes, so nothing ever reaches a host and nothing comes back.
+// No classes, so nothing ever reaches a host and nothing comes back.
 class NullHost final : public Host {
   protected:
     std::uint64_t FindClass(std::string_view) override { return 0; }

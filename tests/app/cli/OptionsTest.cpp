@@ -60,6 +60,9 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
         {{"--ui-demo", "--view", "car"}, "together"},
         {{"--view"}, "--view needs a value"},
         {{"--ui-demo=1"}, "takes no value"},
+        {{"--host", "android"}, "desktop, free or scripted"},
+        {{"--host"}, "--host needs a value"},
+        {{"--host="}, "--host"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
@@ -69,11 +72,31 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
     }
 }
 
+TEST(OptionsTest, HostDefaultsByWindowAndAnyKindCanBeNamed) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* kind;
+    };
+    const Row rows[] = {
+        {{}, "desktop"},
+        {{"--headless"}, "scripted"},
+        {{"--host", "free"}, "free"},
+        {{"--headless", "--host=desktop"}, "desktop"},
+        {{"--host", "scripted"}, "scripted"},
+    };
+    for (const auto& row : rows) {
+        auto r = ParseOptions(row.args);
+        ASSERT_TRUE(r.options) << r.error;
+        EXPECT_EQ(r.options->HostKind(), row.kind) << testing::PrintToString(row.args);
+    }
+}
+
 TEST(OptionsTest, UsageListsEveryFlag) {
     std::string usage = app::Usage();
     for (const char* flag :
          {"--headless", "--seconds", "--frames", "--mission", "--script", "--trace", "--data-dir",
-          "--fullscreen", "--windowed", "--size", "--screenshot", "--after", "--version", "--help"})
+          "--fullscreen", "--windowed", "--size", "--screenshot", "--after", "--version", "--help",
+          "--host", "desktop", "free", "scripted"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

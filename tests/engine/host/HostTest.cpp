@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/host/DesktopHost.h"
+#include "engine/host/FreeHost.h"
 #include "engine/host/Host.h"
 #include "engine/host/ScriptedHost.h"
 
@@ -339,9 +340,43 @@ TEST(HostFactoryTest, FlagNamesPickTheBackend) {
     auto desktop = CreateHost("desktop", s);
     ASSERT_NE(dynamic_cast<DesktopHost*>(desktop.get()), nullptr);
     EXPECT_EQ(static_cast<DesktopHost&>(*desktop).Settings().videoSeconds, 3.0f);
+    EXPECT_NE(dynamic_cast<FreeHost*>(CreateHost("free", s).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ScriptedHost*>(CreateHost("scripted", s).get()), nullptr);
     EXPECT_NE(dynamic_cast<NullHost*>(CreateHost("none", s).get()), nullptr);
+    for (auto kind : HostKinds) EXPECT_NE(CreateHost(kind, s), nullptr) << kind;
     EXPECT_EQ(CreateHost("android", s), nullptr);
+    EXPECT_EQ(CreateHost("Desktop", s), nullptr);
     EXPECT_EQ(CreateHost("", s), nullptr);
+}
+
+// The ad-free host: videos succeed in the next frame with their own event type; nothing
+// else the game asks for answers, yet every call is traced.
+TEST(FreeHostTest, EveryVideoSucceedsAtOnceAndAdsShowNothing) {
+    Engine engine;
+    LogCapture log;
+    TraceFile trace;
+    auto h = std::make_unique<FreeHost>();
+    FreeHost* host = h.get();
+    Host::Install(std::move(h));
+    auto* receiver = GameObject::Create("AndroidObj")->AddComponent<Receiver>();
+    auto jo = Host::Current().GetStaticObjectField(
+        Host::Current().OpenClass(HostSettings{}.playerClass), "currentActivity");
+    ASSERT_TRUE(jo);
+
+    Host::Current().CallVoid(jo, "ChaPing");
+    Host::Current().CallVoid(jo, "ShowBanner");
+    Host::Current().CallVoid(jo, "GameVideo1", {"1"});
+    Host::Current().CallVoid(jo, "GameVideo1", {"0"});
+    Host::Current().CallVoid(jo, "GameVideo1", {});  // malformed: nothing granted
+    EXPECT_TRUE(receiver->received.empty()) << "host messages arrive in the next frame";
+    engine.Frame(0.02f);
+    EXPECT_THAT(receiver->received, ElementsAre("1", "0"));
+    EXPECT_EQ(host->GrantedVideos(), 2);
+    EXPECT_EQ(trace.Events("host_call").size(), 5u);
+    EXPECT_EQ(trace.Events("host_message").size(), 2u);
+    engine.RunFor(10.0, 0.02f);
+    EXPECT_THAT(receiver->received, ElementsAre("1", "0"));
+    Host::Install(nullptr);
 }
 
 }  // namespace
