@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
@@ -122,6 +123,54 @@ TEST_F(GroupTest, ControlledChildrenShareTheSurplusByFlexibility) {
     EXPECT_NEAR(children[2]->WorldRect().Max().x, 580, 1e-3f);
     EXPECT_NEAR(children[0]->Height(), 30, 1e-3f);
 }
+
+// A 500 x 300 grid at the screen's corner, three columns of 100 x 50 cells, spacing
+// 8 x 12, padding left 10, right 20, top 5, bottom 15; five children of other sizes.
+struct GridCase {
+    const char* name;
+    TextAnchor alignment;
+    std::vector<Rect> children;
+};
+
+const GridCase GridCases[] = {
+    {"UpperLeft",
+     TextAnchor::UpperLeft,
+     {{10, 245, 100, 50},
+      {118, 245, 100, 50},
+      {226, 245, 100, 50},
+      {10, 183, 100, 50},
+      {118, 183, 100, 50}}},
+    {"MiddleCenter",
+     TextAnchor::MiddleCenter,
+     {{87, 161, 100, 50},
+      {195, 161, 100, 50},
+      {303, 161, 100, 50},
+      {87, 99, 100, 50},
+      {195, 99, 100, 50}}},
+};
+
+class Grid : public GroupTest, public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(Grid, FillsRowsOfCellsInsideThePaddingByAlignment) {
+    auto* canvas = MakeCanvas();
+    auto* rt = MakeRect(canvas, "Grid", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {500, 300});
+    auto* grid = rt->GetGameObject()->AddComponent<GridLayoutGroup>();
+    grid->padding = {10, 20, 5, 15};
+    grid->cellSize = {100, 50};
+    grid->spacing = {8, 12};
+    grid->columns = 3;
+    grid->childAlignment = GetParam().alignment;
+    for (int i = 0; i < 5; ++i)
+        children.push_back(MakeBox(rt->GetGameObject(), "Cell", {0, 0}, {30.0f + 10.0f * i, 70}));
+    Step();
+    ExpectChildren(GetParam().children);
+    EXPECT_EQ(grid->GridSize(), glm::ivec2(3, 2));
+    EXPECT_FLOAT_EQ(grid->PreferredSize(Axis::Horizontal), 316 + 30);
+    EXPECT_FLOAT_EQ(grid->PreferredSize(Axis::Vertical), 112 + 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, Grid, ::testing::ValuesIn(GridCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RowCase {
     int count;
