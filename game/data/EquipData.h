@@ -3,9 +3,15 @@
 namespace game {
 
 // One water gun of the catalogue: whether the player owns it, and its price in coins.
-struct EquipData {
+class EquipData {
+  public:
+    EquipData(bool isUnlock, int equipCost) : IsUnlock(isUnlock), _equipCost(equipCost) {}
+
     bool IsUnlock = false;
-    int Price = 0;
+    int EquipCost() const { return _equipCost; }
+
+  private:
+    int _equipCost = 0;
 };
 
 }  // namespace game
