@@ -20,7 +20,9 @@ bool SceneManager::HasScene(const std::string& name) const {
     return _registered.count(name) > 0 || (_resolver && _resolver(name).has_value());
 }
 
-Scene& SceneManager::TargetScene() { return _building ? *_building : *_active; }
+Scene& SceneManager::TargetScene() {
+    return _building ? *_building : *_active;
+}
 
 std::optional<SceneBuild> SceneManager::Resolve(const std::string& name) const {
     if (auto it = _registered.find(name); it != _registered.end()) return it->second;
@@ -35,23 +37,40 @@ bool SceneManager::LoadScene(const std::string& name) {
         return false;
     }
     Trace::Emit("scene_load", {{"scene", name}, {"mode", "direct"}});
+    ReplaceAsync(name);
     _pendingDirect.emplace(name, std::move(*build));
     return true;
 }
 
-AsyncOperation* SceneManager::LoadSceneAsync(const std::string& name) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto build = Resolve(name);
     if (!build) {
         Log::Error("SceneManager::LoadSceneAsync(): no scene named '" + name + "'");
         return nullptr;
     }
     Trace::Emit("scene_load", {{"scene", name}, {"mode", "async"}});
-    if (_async) Log::Warning("SceneManager::LoadSceneAsync(): '" + _async->_sceneName +
-                             "' is replaced by '" + name + "' before it finished");
-    _async = std::make_unique<AsyncOperation>();
+    ReplaceAsync(name);
+    _async = std::make_shared<AsyncOperation>();
     _async->_sceneName = name;
     _async->_build = std::move(build);
-    return _async.get();
+    return _async;
+}
+
+void SceneManager::ReplaceAsync(const std::string& by) {
+    if (!_async) return;
+    Log::Warning("SceneManager: the load of '" + _async->_sceneName + "' is replaced by '" + by +
+                 "' before it finished");
+    auto op = std::move(_async);
+    if (op->_staging) Engine::Current().TearDownScene(*op->_staging);
+    op->_staging.reset();
+    op->_replaced = true;
+    Finish(*op);
+}
+
+void SceneManager::Finish(AsyncOperation& op) {
+    op._done = true;
+    op._build.reset();
+    op._completed = nullptr;
 }
 
 void SceneManager::AdvanceLoads() {
@@ -66,43 +85,52 @@ void SceneManager::AdvanceLoads() {
         if (ok) {
             SwapIn(std::move(scene));
         } else {
-            Log::Error("SceneManager: scene '" + name + "' failed to build; keeping the current scene");
+            Log::Error("SceneManager: scene '" + name +
+                       "' failed to build; keeping the current scene");
             Engine::Current().TearDownScene(*scene);
         }
         return;  // one load per frame
     }
-    if (!_async) return;
-    AsyncOperation& op = *_async;
-    switch (op._stage) {
+    if (_async) AdvanceAsync();
+}
+
+void SceneManager::AdvanceAsync() {
+    // Held here: anything this step runs (a build, an Awake) may ask for the next load.
+    std::shared_ptr<AsyncOperation> op = _async;
+    switch (op->_stage) {
         case 0:
-            op._progress = 0.3f;
-            op._stage = 1;
+            op->_progress = 0.3f;
+            op->_stage = 1;
             break;
         case 1: {
-            op._staging = std::make_unique<Scene>(op._sceneName);
-            op._staging->_building = true;
-            _building = op._staging.get();
-            bool ok = (*op._build)(*op._staging);
+            SceneBuild build = *op->_build;
+            auto staging = std::make_unique<Scene>(op->_sceneName);
+            staging->_building = true;
+            _building = staging.get();
+            bool ok = build(*staging);
             _building = nullptr;
-            if (!ok) {
-                Log::Error("SceneManager: scene '" + op._sceneName + "' failed to build; keeping the current scene");
-                Engine::Current().TearDownScene(*op._staging);
-                op._staging.reset();
-                op._failed = true;
-                op._done = true;
-                _finishedAsync = std::move(_async);
+            if (!ok || op->_replaced) {
+                if (!ok)
+                    Log::Error("SceneManager: scene '" + op->_sceneName +
+                               "' failed to build; keeping the current scene");
+                Engine::Current().TearDownScene(*staging);
+                if (op->_replaced) return;
+                op->_failed = true;
+                _async.reset();
+                Finish(*op);
                 return;
             }
-            op._progress = 0.9f;
-            op._stage = 2;
+            op->_staging = std::move(staging);
+            op->_progress = 0.9f;
+            op->_stage = 2;
             break;
         }
         default: {
-            SwapIn(std::move(op._staging));
-            op._progress = 1.0f;
-            op._done = true;
-            auto completed = std::move(op._completed);
-            _finishedAsync = std::move(_async);
+            _async.reset();
+            op->_progress = 1.0f;
+            auto completed = std::move(op->_completed);
+            Finish(*op);
+            SwapIn(std::move(op->_staging));
             if (completed) completed();
             break;
         }
@@ -130,8 +158,11 @@ std::vector<Scene*> SceneManager::LoadedScenes() const {
 
 void SceneManager::UnloadAll() {
     auto* engine = Engine::TryCurrent();
-    _async.reset();
-    _finishedAsync.reset();
+    if (auto op = std::move(_async)) {
+        op->_staging.reset();
+        op->_replaced = true;
+        Finish(*op);
+    }
     _pendingDirect.reset();
     if (engine) {
         if (_active) engine->TearDownScene(*_active);

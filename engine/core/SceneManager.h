@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/core/Scene.h"
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -16,22 +16,33 @@ using SceneBuild = std::function<bool(Scene&)>;
 // scene does not exist or cannot be read.
 using SceneResolver = std::function<std::optional<SceneBuild>(const std::string& name)>;
 
-// Progress of an asynchronous scene load. Owned by the SceneManager; stays valid until
-// the next load completes after it is done.
+// Progress of an asynchronous scene load, shared between the SceneManager and whoever
+// asked for it, so a caller may keep it across frames and loads.
+//
+//   outcome    IsDone  Failed  Replaced  Progress            completed callback
+//   loading    false   false   false     0, 0.3, 0.9         -
+//   loaded     true    false   false     1                   once, after the swap
+//   failed     true    true    false     where it stopped    never
+//   replaced   true    false   true      where it stopped    never
+//
+// A load is replaced when another load (direct or async) is asked for before it swapped
+// in: the last request wins, and the earlier one reads as finished without its scene.
 class AsyncOperation {
-public:
+  public:
     float Progress() const { return _progress; }
     bool IsDone() const { return _done; }
     bool Failed() const { return _failed; }
+    bool Replaced() const { return _replaced; }
     const std::string& SceneName() const { return _sceneName; }
     void OnCompleted(std::function<void()> fn) { _completed = std::move(fn); }
 
-private:
+  private:
     friend class SceneManager;
     std::string _sceneName;
     float _progress = 0.0f;
     bool _done = false;
     bool _failed = false;
+    bool _replaced = false;
     int _stage = 0;
     std::optional<SceneBuild> _build;
     std::unique_ptr<Scene> _staging;
@@ -46,7 +57,7 @@ private:
 //   async       LoadSceneAsync   over several frames: resolve (0.3), build (0.9),
 //                                swap in (1.0, done)
 class SceneManager {
-public:
+  public:
     SceneManager();
     ~SceneManager();
 
@@ -64,7 +75,7 @@ public:
     // False when no such scene exists; the current scene then stays.
     bool LoadScene(const std::string& name);
     // Nullptr when no such scene exists.
-    AsyncOperation* LoadSceneAsync(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     bool IsLoading() const { return _pendingDirect.has_value() || _async != nullptr; }
 
     // Called by the engine at the end of each frame.
@@ -75,17 +86,20 @@ public:
     // Frees everything, for the end of a run.
     void UnloadAll();
 
-private:
+  private:
     std::optional<SceneBuild> Resolve(const std::string& name) const;
     void SwapIn(std::unique_ptr<Scene> scene);
+    // Ends the async load in flight, if any, without its scene.
+    void ReplaceAsync(const std::string& by);
+    void AdvanceAsync();
+    static void Finish(AsyncOperation& op);
 
     std::map<std::string, SceneBuild> _registered;
     SceneResolver _resolver;
     std::unique_ptr<Scene> _active;
     std::unique_ptr<Scene> _persistent;
     std::optional<std::pair<std::string, SceneBuild>> _pendingDirect;
-    std::unique_ptr<AsyncOperation> _async;
-    std::unique_ptr<AsyncOperation> _finishedAsync;
+    std::shared_ptr<AsyncOperation> _async;
     Scene* _building = nullptr;
 };
 

@@ -54,7 +54,7 @@ TEST_F(SceneFileTest, EveryObjectWakesBeforeAnyStarts) {
 }
 
 TEST_F(SceneFileTest, AsyncLoadReachesOneWhenBuilt) {
-    AsyncOperation* op = Scenes().LoadSceneAsync("Bare");
+    auto op = Scenes().LoadSceneAsync("Bare");
     ASSERT_TRUE(op);
     int frames = 0;
     while (!op->IsDone() && frames < 10) {

@@ -1,20 +1,19 @@
-#include "Probe.h"
-
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "Probe.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 
 namespace {
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine.Scenes().RegisterScene("Start", [this](Scene& s) {
             auto* root = GameObject::Create("Menu", &s);
@@ -78,12 +77,13 @@ TEST_F(SceneTest, ReplacedSceneGetsDisableAndDestroy) {
     journal.clear();
     engine.Scenes().LoadScene("Start");
     engine.Frame(0.02f);
-    EXPECT_EQ(Only(journal, "OnDestroy"), (std::vector<std::string>{"Player.OnDestroy", "Bin.OnDestroy"}));
+    EXPECT_EQ(Only(journal, "OnDestroy"),
+              (std::vector<std::string>{"Player.OnDestroy", "Bin.OnDestroy"}));
     EXPECT_EQ(Only(journal, "Awake"), (std::vector<std::string>{"Menu.Awake"}));
 }
 
 TEST_F(SceneTest, AsyncProgressAdvancesOverFramesAndReachesOneOnlyWhenDone) {
-    AsyncOperation* op = engine.Scenes().LoadSceneAsync("Main");
+    auto op = engine.Scenes().LoadSceneAsync("Main");
     ASSERT_NE(op, nullptr);
     std::vector<float> progress;
     std::vector<bool> done;
@@ -99,7 +99,8 @@ TEST_F(SceneTest, AsyncProgressAdvancesOverFramesAndReachesOneOnlyWhenDone) {
         EXPECT_GE(progress[i], progress[i - 1]);
         EXPECT_EQ(progress[i] == 1.0f, static_cast<bool>(done[i])) << "frame " << i;
     }
-    EXPECT_GE(std::count_if(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; }), 2)
+    EXPECT_GE(
+        std::count_if(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; }), 2)
         << "progress is seen between 0 and 1 on several frames";
     EXPECT_TRUE(op->IsDone());
     EXPECT_EQ(op->Progress(), 1.0f);
@@ -108,7 +109,7 @@ TEST_F(SceneTest, AsyncProgressAdvancesOverFramesAndReachesOneOnlyWhenDone) {
 }
 
 TEST_F(SceneTest, AsyncSceneWakesOnlyWhenSwappedIn) {
-    AsyncOperation* op = engine.Scenes().LoadSceneAsync("Main");
+    auto op = engine.Scenes().LoadSceneAsync("Main");
     engine.Frame(0.02f);
     engine.Frame(0.02f);
     EXPECT_FALSE(op->IsDone());
@@ -119,20 +120,109 @@ TEST_F(SceneTest, AsyncSceneWakesOnlyWhenSwappedIn) {
     auto j = journal;
     auto firstEnable = std::find(j.begin(), j.end(), "Player.OnEnable");
     auto lastAwake = std::find(j.begin(), j.end(), "Bin.Awake");
-    EXPECT_LT(lastAwake - j.begin(), firstEnable - j.begin()) << "every object awake before any enables";
+    EXPECT_LT(lastAwake - j.begin(), firstEnable - j.begin())
+        << "every object awake before any enables";
 }
 
 TEST_F(SceneTest, FailedBuildKeepsTheCurrentScene) {
     engine.Scenes().LoadScene("Start");
     engine.Frame(0.02f);
     Log::SetQuiet(true);
-    AsyncOperation* op = engine.Scenes().LoadSceneAsync("Broken");
+    auto op = engine.Scenes().LoadSceneAsync("Broken");
     for (int i = 0; i < 4; ++i) engine.Frame(0.02f);
     Log::SetQuiet(false);
     EXPECT_TRUE(op->IsDone());
     EXPECT_TRUE(op->Failed());
     EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), "Start");
     EXPECT_EQ(GameObject::Find("Half"), nullptr);
+}
+
+// A second request before an async load swapped in wins; the first caller's operation
+// stays readable and reads as finished without its scene.
+struct ReplaceCase {
+    const char* name;
+    int framesBeforeSecond;  // 0: both asked for in one frame; 2: the first is built
+    bool secondAsync;
+    const char* secondScene;
+};
+
+class SceneReplaceTest : public SceneTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(SceneReplaceTest, FirstOperationReadsReplacedAndTheLastRequestWins) {
+    const ReplaceCase& c = GetParam();
+    bool firstCompleted = false;
+    auto first = engine.Scenes().LoadSceneAsync("Main");
+    ASSERT_TRUE(first);
+    first->OnCompleted([&] { firstCompleted = true; });
+    for (int i = 0; i < c.framesBeforeSecond; ++i) engine.Frame(0.02f);
+    Log::SetQuiet(true);
+    std::shared_ptr<AsyncOperation> second;
+    if (c.secondAsync) {
+        second = engine.Scenes().LoadSceneAsync(c.secondScene);
+        ASSERT_TRUE(second);
+    } else {
+        ASSERT_TRUE(engine.Scenes().LoadScene(c.secondScene));
+    }
+    Log::SetQuiet(false);
+    for (int i = 0; i < 6; ++i) engine.Frame(0.02f);
+
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_TRUE(first->Replaced());
+    EXPECT_FALSE(first->Failed());
+    EXPECT_LT(first->Progress(), 1.0f);
+    EXPECT_EQ(first->SceneName(), "Main");
+    EXPECT_FALSE(firstCompleted);
+    if (second) {
+        EXPECT_TRUE(second->IsDone());
+        EXPECT_FALSE(second->Replaced());
+        EXPECT_EQ(second->Progress(), 1.0f);
+    }
+    EXPECT_FALSE(engine.Scenes().IsLoading());
+    EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), c.secondScene);
+    // The replaced build never woke; the scene that won woke once.
+    std::string wanted = std::string(c.secondScene) == "Main" ? "Player" : "Menu";
+    auto awake = Only(journal, "Awake");
+    EXPECT_EQ(std::count(awake.begin(), awake.end(), wanted + ".Awake"), 1);
+    EXPECT_EQ(awake.size(), std::string(c.secondScene) == "Main" ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SceneReplaceTest,
+    ::testing::Values(ReplaceCase{"SameSceneTwiceInOneFrame", 0, true, "Main"},
+                      ReplaceCase{"OtherSceneAfterTheFirstWasBuilt", 2, true, "Start"},
+                      ReplaceCase{"SameSceneAfterTheFirstWasBuilt", 2, true, "Main"},
+                      ReplaceCase{"DirectLoadInTheSameFrame", 0, false, "Start"},
+                      ReplaceCase{"DirectLoadAfterTheFirstWasBuilt", 2, false, "Start"}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& row) { return std::string(row.param.name); });
+
+TEST_F(SceneTest, CompletedCallbackMayAskForTheNextLoad) {
+    std::shared_ptr<AsyncOperation> next;
+    auto first = engine.Scenes().LoadSceneAsync("Main");
+    first->OnCompleted([&] { next = engine.Scenes().LoadSceneAsync("Start"); });
+    for (int i = 0; i < 3; ++i) engine.Frame(0.02f);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_FALSE(first->Replaced());
+    EXPECT_EQ(first->Progress(), 1.0f);
+    EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), "Main");
+    for (int i = 0; i < 3; ++i) engine.Frame(0.02f);
+    EXPECT_TRUE(next->IsDone());
+    EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), "Start");
+}
+
+TEST_F(SceneTest, BuildThatAsksForAnotherLoadIsReplaced) {
+    engine.Scenes().RegisterScene("Redirect", [this](Scene& s) {
+        GameObject::Create("Stub", &s)->AddComponent<Probe>(&journal);
+        engine.Scenes().LoadSceneAsync("Start");
+        return true;
+    });
+    Log::SetQuiet(true);
+    auto first = engine.Scenes().LoadSceneAsync("Redirect");
+    for (int i = 0; i < 8; ++i) engine.Frame(0.02f);
+    Log::SetQuiet(false);
+    EXPECT_TRUE(first->Replaced());
+    EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), "Start");
+    EXPECT_EQ(Only(journal, "Awake"), (std::vector<std::string>{"Menu.Awake"}));
 }
 
 TEST_F(SceneTest, FindByPathIncludesInactiveChildrenButGlobalFindDoesNot) {
