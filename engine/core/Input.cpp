@@ -18,4 +18,15 @@ float Input::Axis(const std::string& axis) const {
     return 0.0f;
 }
 
+void Input::ReleaseAll() {
+    for (const auto& key : _held) _released.insert(key);
+    _held.clear();
+    for (auto& [name, v] : _axes) v = 0.0f;
+    PointerEvent cancel;
+    cancel.type = PointerEvent::Type::Cancel;
+    cancel.pointerId = PointerEvent::AllPointers;
+    cancel.position = _mouse;
+    _pointerEvents.push_back(cancel);
+}
+
 }  // namespace engine

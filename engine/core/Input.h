@@ -1,7 +1,6 @@
 #pragma once
 
 #include <glm/vec2.hpp>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -10,8 +9,12 @@ namespace engine {
 
 // One pointer's change. The mouse is pointer -1 (its buttons in `button`); every touch
 // finger has its own id >= 0. Positions are screen pixels, origin bottom-left, y up.
+// Cancel takes a pointer away without a lift of the user's (a cancelled touch, a window
+// that lost focus): what it pressed lets go and its drag ends, but nothing is clicked.
+// A Cancel for the mouse takes all its buttons; one for AllPointers takes every pointer.
 struct PointerEvent {
-    enum class Type { Down, Move, Up };
+    enum class Type { Down, Move, Up, Cancel };
+    static constexpr int AllPointers = -2;
     Type type = Type::Move;
     int pointerId = -1;
     glm::vec2 position{0.0f};
@@ -22,7 +25,7 @@ struct PointerEvent {
 // the event system and the game. Keys are named in lower case as SDL names them
 // ("w", "space", "escape", "1", "left shift"); gamepad buttons as "pad:a", "pad:start".
 class Input {
-public:
+  public:
     // Screen size in pixels (the window's drawable size, or the headless size).
     glm::vec2 ScreenSize() const { return _screen; }
     void SetScreenSize(glm::vec2 size) { _screen = size; }
@@ -60,6 +63,11 @@ public:
     void AddText(const std::string& text) { _text += text; }
     const std::string& Text() const { return _text; }
 
+    // Everything held lets go, as when the window loses focus or a new scene comes in:
+    // held keys read as released this frame, axes return to 0, and every pointer is
+    // cancelled in order with the frame's other pointer events.
+    void ReleaseAll();
+
     // Called by the loop at the end of a frame: pressed/released and text are per frame.
     void EndFrame() {
         _pressed.clear();
@@ -68,7 +76,7 @@ public:
         _wheel = glm::vec2(0.0f);
     }
 
-private:
+  private:
     glm::vec2 _screen{1280.0f, 720.0f};
     glm::vec2 _mouse{0.0f};
     std::vector<PointerEvent> _pointerEvents;

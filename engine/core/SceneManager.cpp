@@ -143,6 +143,9 @@ void SceneManager::SwapIn(std::unique_ptr<Scene> scene) {
         engine.TearDownScene(*_active);
         _active.reset();
     }
+    // Nothing pressed in the old scene stays pressed in the new one: a lift the old
+    // scene's controls never saw would leave the player walking or spraying.
+    engine.GetInput().ReleaseAll();
     _active = std::move(scene);
     _active->_building = false;
     Trace::Emit("scene_loaded", {{"scene", _active->Name()}});

@@ -50,7 +50,8 @@ class AsyncOperation {
 };
 
 // One loaded scene at a time plus the persistent scene. A completed load replaces the
-// loaded scene; objects moved to the persistent scene survive.
+// loaded scene; objects moved to the persistent scene survive. As a scene swaps in,
+// every held key and pointer is released (Input::ReleaseAll).
 //
 //   load kind   requested        completes
 //   direct      LoadScene(name)  at the end of the same frame

@@ -197,27 +197,13 @@ void SdlEventTranslator::ReleasePad(SDL_JoystickID pad, Input& input) {
 }
 
 void SdlEventTranslator::ReleaseAll(Input& input) {
-    for (int button : _mouseButtons) {
-        PointerEvent pe;
-        pe.type = PointerEvent::Type::Up;
-        pe.pointerId = -1;
-        pe.position = _mouse;
-        pe.button = button;
-        input.PushPointer(pe);
-    }
+    // What the user still holds may lift where we cannot see it; those lifts are then
+    // ignored as presses made outside the window.
     _mouseButtons.clear();
-    for (auto& [key, finger] : _fingers) {
-        PointerEvent pe;
-        pe.type = PointerEvent::Type::Up;
-        pe.pointerId = finger.pointerId;
-        pe.position = finger.position;
-        input.PushPointer(pe);
-    }
     _fingers.clear();
-    std::vector<SDL_JoystickID> pads;
-    for (auto& [pad, names] : _padButtons) pads.push_back(pad);
-    for (auto& [pad, names] : _padAxes) pads.push_back(pad);
-    for (auto pad : pads) ReleasePad(pad, input);
+    _padButtons.clear();
+    _padAxes.clear();
+    input.ReleaseAll();
 }
 
 void SdlEventTranslator::Translate(const SDL_Event& event, Input& input) {
@@ -231,7 +217,14 @@ void SdlEventTranslator::Translate(const SDL_Event& event, Input& input) {
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_RESIZED) {
                 if (onResize) onResize();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                       event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                       event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                ReleaseAll(input);
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            ReleaseAll(input);
             break;
         case SDL_MOUSEMOTION: {
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -34,7 +34,9 @@ class Input;
 //                 "pad:start", "pad:dpup", "pad:leftshoulder", ...). A controller that
 //                 is unplugged releases what it held.
 //   window        close and SDL_QUIT -> the quit callback; size changes -> the resize
-//                 callback (the caller re-reads the drawable size)
+//                 callback (the caller re-reads the drawable size); focus lost, hidden,
+//                 minimised and going to the background -> ReleaseAll
+//   cancels       SDL 2 reports a cancelled touch as a finger up
 // Mouse events that SDL synthesises from touches (and touches from the mouse) are
 // ignored, so nothing arrives twice even if the hints were not honoured.
 class SdlEventTranslator {
@@ -57,7 +59,8 @@ class SdlEventTranslator {
 
     // Pointer id a finger has while it is down, or -1.
     int PointerIdOf(SDL_TouchID touch, SDL_FingerID finger) const;
-    // Lifts everything held (the window is going away).
+    // Forgets every held button, finger and pad input and has Input release them all
+    // (Input::ReleaseAll: keys released, axes 0, every pointer cancelled, no clicks).
     void ReleaseAll(Input& input);
 
     // The lower-case name Input uses for a key, or "" for SDLK_UNKNOWN.

@@ -115,6 +115,23 @@ void SyntheticInput::ReleaseAll() {
     while (!_down.empty()) PointerUp(_down.begin()->first);
 }
 
+bool SyntheticInput::CancelPointer(int pointerId) {
+    auto it = _down.find(pointerId);
+    if (it == _down.end()) {
+        Log::Warning("SyntheticInput::CancelPointer(): " + Describe(pointerId) + " is not down");
+        return false;
+    }
+    glm::vec2 position = it->second.position;
+    _down.erase(it);
+    _input.PushPointer(MakeEvent(PointerEvent::Type::Cancel, pointerId, position, 0));
+    return true;
+}
+
+void SyntheticInput::LoseFocus() {
+    _down.clear();
+    _input.ReleaseAll();
+}
+
 bool SyntheticInput::Key(std::string_view name, bool down) {
     if (!IsKnownKeyName(name)) {
         Log::Warning("SyntheticInput::Key(): no key named '" + std::string(name) + "'");

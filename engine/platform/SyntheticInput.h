@@ -28,6 +28,11 @@ class SyntheticInput {
     bool IsDown(int pointerId) const { return _down.count(pointerId) > 0; }
     // Lifts every pointer still down (end of a script, so nothing stays pressed).
     void ReleaseAll();
+    // The system took the pointer away (a cancelled touch): no lift, no click.
+    bool CancelPointer(int pointerId);
+    // The window lost focus: every pointer is cancelled and every key and axis let go
+    // (Input::ReleaseAll), as the SDL pump does.
+    void LoseFocus();
 
     // `name` as SDL names keys, any case ("W", "Space", "pad:a"); false for a name that
     // names no key.

@@ -91,7 +91,7 @@ void EventSystem::Process(const std::vector<PointerEvent>& events, glm::vec2 scr
 }
 
 void EventSystem::HandleEvent(const PointerEvent& e, glm::vec2 screenSize, double time) {
-    if (e.pointerId < 0) {
+    if (e.pointerId == -1 && e.type != PointerEvent::Type::Cancel) {
         _mouse = e.position;
         _mouseKnown = true;
     }
@@ -125,6 +125,9 @@ void EventSystem::HandleEvent(const PointerEvent& e, glm::vec2 screenSize, doubl
             Up(state, e.position, threshold, true);
             break;
         }
+        case PointerEvent::Type::Cancel:
+            Cancel(e.pointerId);
+            break;
     }
 }
 
@@ -203,9 +206,20 @@ void EventSystem::Up(const State& p, glm::vec2 position, float threshold, bool a
 }
 
 void EventSystem::CancelAll() {
-    auto pointers = std::move(_pointers);
-    _pointers.clear();
-    for (auto& [key, state] : pointers) Up(state, state->position, 0.0f, false);
+    Cancel(PointerEvent::AllPointers);
+}
+
+void EventSystem::Cancel(int pointerId) {
+    std::vector<State> cancelled;
+    for (auto it = _pointers.begin(); it != _pointers.end();) {
+        if (pointerId == PointerEvent::AllPointers || it->first.first == pointerId) {
+            cancelled.push_back(it->second);
+            it = _pointers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& state : cancelled) Up(state, state->position, 0.0f, false);
 }
 
 const PointerEventData* EventSystem::PointerState(int pointerId, int button) const {

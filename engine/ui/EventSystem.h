@@ -26,6 +26,9 @@ class Graphic;
 //   Move    dragging       drag to the drag target
 //   Up      pressed or     up to the press target; click when the hit's click handler
 //           dragging       is the press target and no drag began; end drag -> idle
+//   Cancel  pressed or     up to the press target, never a click; end drag -> idle
+//           dragging       (a cancelled touch; for AllPointers every pointer: focus
+//                          lost, a new scene)
 //
 // A pointer's events never depend on another's: a thumb dragging the look area and one
 // holding a button are both served in every frame.
@@ -47,7 +50,8 @@ class EventSystem {
     // Handles the events in order. `time` stamps presses (game seconds).
     void Process(const std::vector<PointerEvent>& events, glm::vec2 screenSize, double time = 0.0);
     void HandleEvent(const PointerEvent& event, glm::vec2 screenSize, double time = 0.0);
-    // Lifts every held pointer (up and end drag, no clicks): focus lost, scene change.
+    // Lifts every held pointer (up and end drag, no clicks), as a Cancel event for
+    // AllPointers does.
     void CancelAll();
 
     // The pressed or dragging state of a pointer, or nullptr when it is not down.
@@ -93,6 +97,7 @@ class EventSystem {
     void Down(const PointerEvent& e, double time);
     void Move(const State& p, glm::vec2 position, float threshold);
     void Up(const State& p, glm::vec2 position, float threshold, bool allowClick);
+    void Cancel(int pointerId);
 
     // Shared so a handler that cancels every pointer cannot pull the state from under
     // the dispatch that called it.

@@ -318,21 +318,63 @@ TEST_F(SdlEventsTest, CloseAndResizeReachTheCallbacks) {
     EXPECT_EQ(resizes, 1);
 }
 
-TEST_F(SdlEventsTest, ReleaseAllLiftsEveryPointerWhereItWas) {
+// The window events after which the user's lifts may never reach us.
+struct FocusCase {
+    const char* name;
+    Uint32 type;
+    Uint8 windowEvent;
+};
+
+class SdlFocusTest : public SdlEventsTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(SdlFocusTest, EverythingHeldIsReleasedWithoutALift) {
+    const FocusCase& c = GetParam();
     Feed(MouseButton(true, 10, 20, SDL_BUTTON_LEFT));
     Feed(Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f));
-    Feed(Finger(SDL_FINGERMOTION, 9, 0.25f, 0.5f));
-    translator.ReleaseAll(input);
-    auto events = input.TakePointerEvents();
-    ASSERT_EQ(events.size(), 2u);
-    for (auto& e : events) EXPECT_EQ(e.type, PointerEvent::Type::Up);
-    EXPECT_EQ(events[0].pointerId, -1);
-    EXPECT_EQ(events[0].position, glm::vec2(10, 699));
-    EXPECT_EQ(events[1].pointerId, 0);
-    EXPECT_EQ(events[1].position, glm::vec2(320, 360));
+    Feed(Key(true, SDLK_w));
+    Feed(PadAxis(3, SDL_CONTROLLER_AXIS_LEFTX, 30000));
+    Feed(PadButton(3, SDL_CONTROLLER_BUTTON_A, true));
+    input.EndFrame();
+
+    SDL_Event e{};
+    e.type = c.type;
+    e.window.event = c.windowEvent;
+    auto events = Feed(e);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, PointerEvent::Type::Cancel) << "a cancel, so nothing is clicked";
+    EXPECT_EQ(events[0].pointerId, PointerEvent::AllPointers);
+    for (const char* key : {"w", "pad:a"}) {
+        EXPECT_FALSE(input.KeyHeld(key)) << key;
+        EXPECT_TRUE(input.KeyReleased(key)) << key;
+    }
+    EXPECT_EQ(input.Axis("pad:leftx"), 0.0f);
     EXPECT_EQ(translator.PointerIdOf(1, 9), -1);
-    translator.ReleaseAll(input);
-    EXPECT_TRUE(input.TakePointerEvents().empty());
+
+    // The lifts that come later belong to presses we no longer know: nothing arrives.
+    EXPECT_TRUE(Feed(MouseButton(false, 10, 20, SDL_BUTTON_LEFT)).empty());
+    EXPECT_TRUE(Feed(Finger(SDL_FINGERUP, 9, 0.5f, 0.5f)).empty());
+    Feed(Finger(SDL_FINGERDOWN, 4, 0.1f, 0.1f));
+    EXPECT_EQ(translator.PointerIdOf(1, 4), 0) << "a new finger gets the first id again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowEvents, SdlFocusTest,
+    ::testing::Values(FocusCase{"FocusLost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST},
+                      FocusCase{"Hidden", SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN},
+                      FocusCase{"Minimised", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED},
+                      FocusCase{"ToTheBackground", SDL_APP_WILLENTERBACKGROUND, 0}),
+    [](const ::testing::TestParamInfo<FocusCase>& row) { return std::string(row.param.name); });
+
+TEST_F(SdlEventsTest, FocusGainedAndOtherWindowEventsReleaseNothing) {
+    Feed(Key(true, SDLK_w));
+    for (auto we : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_EXPOSED,
+                    SDL_WINDOWEVENT_LEAVE}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(we);
+        EXPECT_TRUE(Feed(e).empty());
+    }
+    EXPECT_TRUE(input.KeyHeld("w"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "engine/platform/SyntheticInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -401,6 +402,95 @@ TEST_F(EventTest, CancellingLiftsHeldPointersWithoutClicks) {
     Up({400, 400});  // the platform's late up changes nothing
     Step();
     EXPECT_EQ(log.size(), 5u);
+}
+
+// Ways a held pointer is taken away without the user's lift. Each must let go of what it
+// pressed (up, end of drag) without clicking, and leave other pointers as they were
+// unless it takes every pointer.
+enum class Loss { FocusLost, TouchCancelled, SceneLoaded };
+struct LossCase {
+    const char* name;
+    Loss loss;
+    bool takesEveryPointer;
+};
+
+class PointerLossTest : public EventTest, public ::testing::WithParamInterface<LossCase> {
+  protected:
+    void Lose(Loss loss) {
+        switch (loss) {
+            case Loss::FocusLost:
+                synthetic.LoseFocus();
+                break;
+            case Loss::TouchCancelled:
+                ASSERT_TRUE(synthetic.CancelPointer(0));
+                break;
+            case Loss::SceneLoaded:
+                ASSERT_TRUE(engine.Scenes().LoadScene("Next"));
+                break;
+        }
+    }
+    SyntheticInput synthetic{engine.GetInput()};
+};
+
+TEST_P(PointerLossTest, HeldPointersLetGoWithoutClicks) {
+    const LossCase& c = GetParam();
+    engine.Scenes().RegisterScene("Next", [](Scene&) { return true; });
+    auto* canvas = MakeCanvas();
+    canvas->DontDestroyOnLoad();  // the persistent interface outlives the scene
+    Record(MakeImage(canvas, "Stick", {400, 400}, {200, 200}));
+    Record(MakeImage(canvas, "Spray", {1500, 400}, {200, 200}));
+    ASSERT_TRUE(synthetic.PointerDown(0, {400, 400}));
+    ASSERT_TRUE(synthetic.PointerMove(0, {450, 400}));
+    ASSERT_TRUE(synthetic.PointerDown(1, {1500, 400}));
+    ASSERT_TRUE(synthetic.Key("w", true));
+    Step();
+    log.clear();
+
+    Lose(c.loss);
+    Step();
+    Step();  // a scene swaps in at the end of a frame; its release is read in the next
+    if (c.takesEveryPointer) {
+        EXPECT_THAT(log, ElementsAre("Stick.up#0", "Stick.end#0", "Spray.up#1"));
+        EXPECT_EQ(ui.Events().PointerState(1), nullptr);
+        EXPECT_FALSE(engine.GetInput().KeyHeld("w"));
+    } else {
+        EXPECT_THAT(log, ElementsAre("Stick.up#0", "Stick.end#0"));
+        EXPECT_NE(ui.Events().PointerState(1), nullptr);
+        EXPECT_TRUE(engine.GetInput().KeyHeld("w"));
+    }
+    EXPECT_EQ(ui.Events().PointerState(0), nullptr);
+
+    // Lifts that arrive late change nothing; a new press works as usual.
+    log.clear();
+    synthetic.ReleaseAll();
+    Step();
+    if (c.takesEveryPointer) {
+        EXPECT_THAT(log, IsEmpty());
+    }
+    ASSERT_TRUE(synthetic.PointerDown(0, {1500, 400}));
+    Step();
+    EXPECT_EQ(log.back(), "Spray.down#0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, PointerLossTest,
+                         ::testing::Values(LossCase{"FocusLost", Loss::FocusLost, true},
+                                           LossCase{"TouchCancelled", Loss::TouchCancelled, false},
+                                           LossCase{"SceneLoaded", Loss::SceneLoaded, true}),
+                         [](const ::testing::TestParamInfo<LossCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST_F(EventTest, KeysReleasedByFocusLossReadAsReleasedThatFrame) {
+    SyntheticInput synthetic(engine.GetInput());
+    ASSERT_TRUE(synthetic.Key("space", true));
+    engine.GetInput().SetAxis("pad:leftx", 0.7f);
+    Step();
+    synthetic.LoseFocus();
+    EXPECT_FALSE(engine.GetInput().KeyHeld("space"));
+    EXPECT_TRUE(engine.GetInput().KeyReleased("space"));
+    EXPECT_EQ(engine.GetInput().Axis("pad:leftx"), 0.0f);
+    Step();
+    EXPECT_FALSE(engine.GetInput().KeyReleased("space"));
 }
 
 }  // namespace
