@@ -38,6 +38,7 @@
 #include "game/data/DataComponents.h"
 #include "game/data/GameManager.h"
 #include "game/gameplay/GameplayComponents.h"
+#include "game/guide/GuideComponents.h"
 #include "game/services/ServicesComponents.h"
 
 namespace app {
@@ -72,6 +73,7 @@ void RegisterEverything() {
     game::RegisterServicesComponents();
     game::RegisterDataComponents();
     game::RegisterGameplayComponents();
+    game::RegisterGuideComponents();
     RegisterAppComponents();
 }
 
