@@ -13,6 +13,7 @@ namespace {
 struct Entry {
     std::type_index type;
     ComponentRegistry::Factory make;
+    std::map<std::string, ComponentRegistry::Handler, std::less<>> handlers;
 };
 
 std::map<std::string, Entry, std::less<>>& Entries() {
@@ -29,14 +30,56 @@ void ComponentRegistry::RegisterFactory(std::string typeName, std::type_index ty
     }
     auto& entries = Entries();
     if (auto it = entries.find(typeName); it != entries.end()) {
-        if (it->second.type != type)
+        if (it->second.type != type) {
             Log::Warning("ComponentRegistry::RegisterFactory(): '" + typeName + "' now makes " +
                          detail::TypeName(type) + " instead of " +
                          detail::TypeName(it->second.type));
-        it->second = Entry{type, std::move(make)};
+            it->second.handlers.clear();
+        }
+        it->second.type = type;
+        it->second.make = std::move(make);
         return;
     }
-    entries.emplace(std::move(typeName), Entry{type, std::move(make)});
+    entries.emplace(std::move(typeName), Entry{type, std::move(make), {}});
+}
+
+void ComponentRegistry::RegisterHandlerFor(std::type_index type, std::string handlerName,
+                                           Handler handler) {
+    for (auto& [name, entry] : Entries()) {
+        if (entry.type != type) continue;
+        if (handlerName.empty() || !handler) {
+            Log::Error("ComponentRegistry::RegisterHandler(): a handler of '" + name +
+                       "' needs a name and a function");
+            return;
+        }
+        entry.handlers[std::move(handlerName)] = std::move(handler);
+        return;
+    }
+    Log::Error("ComponentRegistry::RegisterHandler(): " + detail::TypeName(type) +
+               " is not registered; register the type before its handler '" + handlerName + "'");
+}
+
+const ComponentRegistry::Handler* ComponentRegistry::FindHandler(std::string_view typeName,
+                                                                 std::string_view handlerName) {
+    auto it = Entries().find(typeName);
+    if (it == Entries().end()) return nullptr;
+    auto h = it->second.handlers.find(handlerName);
+    return h == it->second.handlers.end() ? nullptr : &h->second;
+}
+
+std::vector<std::string> ComponentRegistry::HandlerNames(std::string_view typeName) {
+    std::vector<std::string> out;
+    if (auto it = Entries().find(typeName); it != Entries().end())
+        for (auto& [name, handler] : it->second.handlers) out.push_back(name);
+    return out;
+}
+
+Component* ComponentRegistry::Find(const GameObject& object, std::string_view typeName) {
+    auto it = Entries().find(typeName);
+    if (it == Entries().end()) return nullptr;
+    for (auto& c : object.Components())
+        if (std::type_index(typeid(*c)) == it->second.type && !c->IsDestroying()) return c.get();
+    return nullptr;
 }
 
 bool ComponentRegistry::Has(std::string_view typeName) {

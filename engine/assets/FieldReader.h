@@ -119,6 +119,15 @@ class FieldReader {
         return true;
     }
 
+    // Calls of named component handlers in the tree being built, such as a button's clicks:
+    //   [{"target": "WinPanel", "component": "WinPanel", "handler": "OnNextBtnClick"}, ...]
+    // "target" is a child path as above; the handler is one the component type registered
+    // (ComponentRegistry::RegisterHandler). Each call reaches `add` once the tree exists, in
+    // file order, and does nothing once its component is gone. An unknown type or handler,
+    // a missing object or one without that component fails the whole file's load.
+    // Defined in FieldHandlers.cpp.
+    bool ReadHandlers(std::string_view field, std::function<void(std::function<void()>)> add);
+
     // Asset references, loaded now through the resource cache. A miss logs the file, object
     // and field and leaves `target` empty.
     template <class T>

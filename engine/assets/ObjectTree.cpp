@@ -295,10 +295,15 @@ void TreeBuild::Report(const RefScope& scope, LogLevel level, const std::string&
     Log::Write(level, line);
 }
 
+void TreeBuild::Fail(const RefScope& scope, const std::string& message) {
+    _failed = true;
+    Report(scope, LogLevel::Error, message);
+}
+
 void TreeBuild::Defer(const RefScope& scope, std::string path, std::string where,
-                      std::string typeName, std::function<bool(GameObject&)> bind) {
+                      std::string typeName, std::function<bool(GameObject&)> bind, bool fatal) {
     _refs.push_back(
-        {scope, std::move(path), std::move(where), std::move(typeName), std::move(bind)});
+        {scope, std::move(path), std::move(where), std::move(typeName), std::move(bind), fatal});
 }
 
 void TreeBuild::ResolveRefs() {
@@ -307,11 +312,17 @@ void TreeBuild::ResolveRefs() {
     _refs.clear();
     for (auto& ref : refs) {
         GameObject* target = ref.scope.Resolve(ref.path);
+        std::string problem;
         if (!target) {
-            Report(ref.scope, LogLevel::Error, ref.where + ": no object at '" + ref.path + "'");
+            problem = ref.where + ": no object at '" + ref.path + "'";
         } else if (!ref.bind(*target)) {
-            Report(ref.scope, LogLevel::Error,
-                   ref.where + ": '" + ref.path + "' has no " + ref.typeName);
+            problem = ref.where + ": '" + ref.path + "' has no " + ref.typeName;
+        }
+        if (problem.empty()) continue;
+        if (ref.fatal) {
+            Fail(ref.scope, problem);
+        } else {
+            Report(ref.scope, LogLevel::Error, problem);
         }
     }
 }

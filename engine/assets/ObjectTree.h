@@ -79,9 +79,13 @@ class TreeBuild {
     void Fill(const TreeNode& node, GameObject& go, const RefScope& scope);
     void ResolveRefs();
 
+    // A reference that cannot be set is logged; a `fatal` one also fails the build.
     void Defer(const RefScope& scope, std::string path, std::string where, std::string typeName,
-               std::function<bool(GameObject&)> bind);
+               std::function<bool(GameObject&)> bind, bool fatal = false);
     void Report(const RefScope& scope, LogLevel level, const std::string& message);
+    // Logs an error that makes the whole build fail (a scene then does not load).
+    void Fail(const RefScope& scope, const std::string& message);
+    bool Failed() const { return _failed; }
 
     void EnterPrefab(const Prefab* prefab) { _prefabs.push_back(prefab); }
 
@@ -95,8 +99,10 @@ class TreeBuild {
         RefScope scope;
         std::string path, where, typeName;
         std::function<bool(GameObject&)> bind;
+        bool fatal = false;
     };
     std::vector<PendingRef> _refs;
+    bool _failed = false;
     std::vector<const Prefab*> _prefabs;  // copies being made, outermost first
 };
 

@@ -46,6 +46,11 @@ GameObject* Prefab::Instantiate(GameObject* parent) const {
     std::string name = Name() + "(Clone)";
     GameObject* go = build.Build(*_root, scope, parent, nullptr, &name);
     build.ResolveRefs();
+    if (go && build.Failed()) {
+        // Never woken: the batch passes over what is being destroyed.
+        GameObject::Destroy(go);
+        return nullptr;
+    }
     return go;
 }
 

@@ -30,6 +30,8 @@ class TreeBuild;
 //         instead of "transform": these are the fields of the component registered as
 //         "RectTransform", which replaces the plain transform
 //     "components": [{"type": "Image", "enabled": true, ...the component's fields}],
+//         a Button's "onClick" lists handler calls of components in the same tree:
+//         [{"target": "Panel", "component": "WinPanel", "handler": "OnNextBtnClick"}]
 //     "children": [ ...object nodes ],
 //     "prefab": "Prefab/UIPrefab/Tip"
 //         optional: this node is a copy of that prefab; name, tag, active and the
@@ -58,7 +60,8 @@ class Prefab {
     // A new copy, its root named "<name>(Clone)", under `parent` (local placement as in the
     // file) or a root of the scene being built / the active scene. The whole tree wakes
     // after it is complete and its child references are set: every Awake runs before any
-    // OnEnable, and Start comes later, at the next frame's start-up.
+    // OnEnable, and Start comes later, at the next frame's start-up. Nullptr when a handler
+    // call in it cannot be bound (logged with the file and the object path).
     GameObject* Instantiate(GameObject* parent = nullptr) const;
 
   private:

@@ -55,12 +55,13 @@ std::shared_ptr<SceneFile> SceneFile::FromJson(const nlohmann::json& document, s
     return file;
 }
 
-void SceneFile::Build(Scene& scene) const {
+bool SceneFile::Build(Scene& scene) const {
     detail::AwakeBatch batch;
     detail::TreeBuild build;
     detail::RefScope scope{&_label, &_reported, nullptr, &scene};
     for (auto& root : _roots) build.Build(*root, scope, nullptr, &scene);
     build.ResolveRefs();
+    return !build.Failed();
 }
 
 void UseSceneFiles(SceneManager& scenes) {
@@ -71,10 +72,7 @@ void UseSceneFiles(SceneManager& scenes) {
             return std::nullopt;
         auto file = Resources::Load<SceneFile>(path);
         if (!file) return std::nullopt;
-        return SceneBuild([file](Scene& scene) {
-            file->Build(scene);
-            return true;
-        });
+        return SceneBuild([file](Scene& scene) { return file->Build(scene); });
     });
 }
 

@@ -33,8 +33,10 @@ class SceneFile {
     const std::string& Label() const { return _label; }
     std::size_t RootCount() const { return _roots.size(); }
 
-    // Builds every root object into `scene`, then sets the child references.
-    void Build(Scene& scene) const;
+    // Builds every root object into `scene`, then sets the child references. False when a
+    // handler call cannot be bound (logged with the file and the object path): the scene
+    // then does not load.
+    bool Build(Scene& scene) const;
 
   private:
     SceneFile(std::vector<std::unique_ptr<detail::TreeNode>> roots, std::string label);

@@ -11,6 +11,9 @@ class Button : public Selectable, public IPointerClickHandler {
   public:
     UiEvent<> onClick;
 
+    // The Selectable fields and "onClick": handler calls bound by name (FieldReader::
+    // ReadHandlers), added to onClick in file order.
+    void ReadFields(FieldReader& reader) override;
     void OnPointerClick(PointerEventData& e) override;
     // As a click would (for scripts and keyboard shortcuts); nothing when not
     // interactable or inactive.

@@ -50,6 +50,35 @@ TEST_F(ComponentRegistryTest, RegisteringANameAgainReplacesIt) {
     EXPECT_TRUE(dynamic_cast<Linker*>(ComponentRegistry::Create("Recorder", *go)));
 }
 
+// A handler belongs to the type it was registered for; a name that comes to make another
+// type forgets it, since the old type's method cannot run on the new type.
+TEST_F(ComponentRegistryTest, HandlersNeedTheirTypeAndGoWithIt) {
+    struct Clicker : Component {
+        int clicks = 0;
+        void OnClick() { ++clicks; }
+    };
+    ComponentRegistry::RegisterHandler("OnClick", &Clicker::OnClick);
+    EXPECT_THAT(log.Containing("RegisterHandler"), ElementsAre(HasSubstr("not registered")));
+    ComponentRegistry::Register<Clicker>("Clicker");
+    ComponentRegistry::RegisterHandler("OnClick", &Clicker::OnClick);
+    const auto* handler = ComponentRegistry::FindHandler("Clicker", "OnClick");
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(ComponentRegistry::FindHandler("Clicker", "OnTap"), nullptr);
+    EXPECT_EQ(ComponentRegistry::FindHandler("Recorder", "OnClick"), nullptr);
+
+    GameObject* go = GameObject::Create("Host");
+    auto* clicker = go->AddComponent<Clicker>();
+    EXPECT_EQ(ComponentRegistry::Find(*go, "Clicker"), clicker);
+    EXPECT_EQ(ComponentRegistry::Find(*go, "Recorder"), nullptr);
+    (*handler)(*clicker);
+    EXPECT_EQ(clicker->clicks, 1);
+
+    ComponentRegistry::Register<Clicker>("Clicker");  // the same type keeps its handlers
+    EXPECT_THAT(ComponentRegistry::HandlerNames("Clicker"), ElementsAre("OnClick"));
+    ComponentRegistry::Register<Linker>("Clicker");
+    EXPECT_TRUE(ComponentRegistry::HandlerNames("Clicker").empty());
+}
+
 TEST_F(ComponentRegistryTest, NamesAreSorted) {
     EXPECT_THAT(ComponentRegistry::Names(),
                 ElementsAre("AssetUser", "Everything", "Linker", "Recorder", "RectTransform"));
