@@ -33,11 +33,18 @@ bool Number(const std::string& s, double& out) {
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
+// A number within [lo, hi]; also keeps pixel offsets well inside float range.
+bool Within(const std::string& s, double lo, double hi, double& out) {
+    return Number(s, out) && out >= lo && out <= hi;
+}
+
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+
 }  // namespace
 
 ParsedScript ParseScript(const std::string& text, const std::string& label) {
     ParsedScript out;
-    std::istringstream in(text);
+    std::istringstream in(text.rfind(ByteOrderMark, 0) == 0 ? text.substr(3) : text);
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
@@ -55,8 +62,9 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
         const std::string& cmd = w[0];
         auto need = [&](std::size_t n) { return w.size() == n + 1; };
         if (cmd == "wait") {
-            if (!need(1) || !Number(w[1], c.seconds) || c.seconds < 0)
-                return fail("wait takes a number of seconds");
+            if (!need(1) || !Within(w[1], 0.0, ScriptLimits::Seconds, c.seconds))
+                return fail("wait takes a number of seconds from 0 to " +
+                            std::to_string(int(ScriptLimits::Seconds)));
             c.kind = ScriptCommand::Kind::Wait;
         } else if (cmd == "tap" || cmd == "down" || cmd == "up" || cmd == "click") {
             if (!need(1)) return fail(cmd + " takes one object name");
@@ -67,16 +75,20 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
             c.target = w[1];
         } else if (cmd == "drag") {
             double dx, dy, s;
-            if (!need(4) || !Number(w[2], dx) || !Number(w[3], dy) || !Number(w[4], s) || s < 0)
-                return fail("drag takes an object, dx, dy and seconds");
+            const double px = ScriptLimits::Pixels;
+            if (!need(4) || !Within(w[2], -px, px, dx) || !Within(w[3], -px, px, dy) ||
+                !Within(w[4], 0.0, ScriptLimits::Seconds, s))
+                return fail("drag takes an object, dx and dy (pixels, at most " +
+                            std::to_string(int(px)) + " either way) and seconds from 0 to " +
+                            std::to_string(int(ScriptLimits::Seconds)));
             c.kind = ScriptCommand::Kind::Drag;
             c.target = w[1];
             c.vec = {float(dx), float(dy)};
             c.seconds = s;
         } else if (cmd == "stick") {
             double x, y;
-            if (!need(2) || !Number(w[1], x) || !Number(w[2], y))
-                return fail("stick takes x and y");
+            if (!need(2) || !Within(w[1], -1.0, 1.0, x) || !Within(w[2], -1.0, 1.0, y))
+                return fail("stick takes x and y, each from -1 to 1");
             c.kind = ScriptCommand::Kind::Stick;
             c.vec = {float(x), float(y)};
         } else if (cmd == "key") {
@@ -108,11 +120,23 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
 }
 
 ParsedScript LoadScript(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto st = fs::status(file, ec);
+    if (ec || !fs::exists(st)) return {{}, "cannot read the script " + file.string()};
+    // A pipe is fine (`--script <(...)`); a folder or a device is not a script.
+    if (!fs::is_regular_file(st) && !fs::is_fifo(st))
+        return {{}, "the script " + file.string() + " is not a file"};
     std::ifstream in(file, std::ios::binary);
     if (!in) return {{}, "cannot read the script " + file.string()};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseScript(ss.str(), file.filename().string());
+    std::string text(ScriptLimits::Bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > ScriptLimits::Bytes)
+        return {{},
+                "the script " + file.string() + " is larger than " +
+                    std::to_string(ScriptLimits::Bytes / 1024) + " KiB"};
+    return ParseScript(text, file.filename().string());
 }
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, engine::Engine& engine,
@@ -181,21 +205,21 @@ bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
 bool ScriptRunner::Step(float dt) {
     if (Failed()) return false;
     const double now = _engine.GetTime().time;
+    bool acted = !_pending.empty();
 
     // Moves and lifts in progress.
     for (auto it = _pending.begin(); it != _pending.end();) {
         auto& p = *it;
         if (p.end <= p.start || now + 1e-6 >= p.end) {
-            if (p.from != p.to) _input.PointerMove(p.finger, p.to);
-            if (p.lift) {
+            const bool moves = p.from != p.to && !p.lastMoveSent;
+            if (moves) _input.PointerMove(p.finger, p.to);
+            if (p.lift && moves) {
                 // Lift a frame after the last move so the move is seen as part of the drag.
-                if (p.from != p.to) {
-                    p.from = p.to;
-                    ++it;
-                    continue;
-                }
-                _input.PointerUp(p.finger, p.to);
+                p.lastMoveSent = true;
+                ++it;
+                continue;
             }
+            if (p.lift) _input.PointerUp(p.finger, p.to);
             it = _pending.erase(it);
             continue;
         }
@@ -204,20 +228,23 @@ bool ScriptRunner::Step(float dt) {
         ++it;
     }
 
-    while (_next < _commands.size()) {
+    for (;;) {
         if (_waitUntil >= 0.0) {
             if (now + 1e-6 < _waitUntil) return true;
             _waitUntil = -1.0;
         }
+        if (_next >= _commands.size()) break;
         // A tap or drag finishes before the next line starts.
         for (auto& p : _pending)
             if (p.lift) return true;
         const bool shot = _commands[_next].kind == ScriptCommand::Kind::Screenshot;
         if (!Run(_commands[_next])) return false;
         ++_next;
+        acted = true;
         // A screenshot shows this frame: the lines after it wait for the next one.
         if (shot) return true;
     }
+    _done = !acted && _pending.empty();
     return true;
 }
 
@@ -229,6 +256,8 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
         if (!go) return Fail(c, "nothing on screen is called '" + c.target + "'");
         out = ScreenCentre(*go);
         if (!out) return Fail(c, "'" + c.target + "' is not an interface element");
+        if (!std::isfinite(out->x) || !std::isfinite(out->y))
+            return Fail(c, "'" + c.target + "' has no finite position on screen");
         return true;
     };
     switch (c.kind) {
@@ -285,7 +314,8 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
                 return true;
             }
             auto knob = knobPosition ? knobPosition() : std::nullopt;
-            if (!knob) return Fail(c, "there is no joystick on screen");
+            if (!knob || !std::isfinite(knob->x) || !std::isfinite(knob->y))
+                return Fail(c, "there is no joystick on screen");
             float radius = _engine.GetInput().ScreenSize().y / 1080.0f * 90.0f;
             glm::vec2 to = *knob + glm::normalize(c.vec) * radius * 1.5f;
             if (!_stickFinger) {

@@ -29,6 +29,14 @@ struct ScriptCommand {
     bool down = false;              // key
 };
 
+// What a script may ask for: enough for any real run, small enough that a typo such as
+// `wait 1e30` fails at once instead of running until killed.
+struct ScriptLimits {
+    static constexpr double Seconds = 3600.0;          // one wait or drag
+    static constexpr double Pixels = 100000.0;         // one drag offset
+    static constexpr std::size_t Bytes = 1024 * 1024;  // the whole file
+};
+
 struct ParsedScript {
     std::vector<ScriptCommand> commands;
     std::string error;  // "script.txt:3: ..." when parsing failed
@@ -56,7 +64,9 @@ class ScriptRunner {
     // Runs due commands for the coming frame of `dt` seconds. False once the script failed
     // (Error() says why); Done() once every command ran.
     bool Step(float dt);
-    bool Done() const { return _next >= _commands.size() && _pending.empty(); }
+    // Done once every line ran, the last wait elapsed and a frame has seen the last input
+    // (a host message or key on the final line is delivered before the run ends).
+    bool Done() const { return _done; }
     bool Failed() const { return !_error.empty(); }
     const std::string& Error() const { return _error; }
 
@@ -76,6 +86,7 @@ class ScriptRunner {
     engine::SyntheticInput& _input;
     std::size_t _next = 0;
     double _waitUntil = -1.0;
+    bool _done = false;
     std::string _error;
     // Work that spans frames: a tap's lift, a drag's moves, a stick push.
     struct Pending {
@@ -83,6 +94,7 @@ class ScriptRunner {
         glm::vec2 from, to;
         double start, end;
         bool lift;
+        bool lastMoveSent = false;  // the lift follows a frame after the final move
     };
     std::vector<Pending> _pending;
     std::map<std::string, int> _heldFingers;

@@ -1,6 +1,7 @@
 #include "game/gameplay/JoystickManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Engine.h"
@@ -12,6 +13,10 @@
 #include "game/gameplay/PlayerController.h"
 
 namespace game {
+
+namespace {
+constexpr float YawWrap = 100.0f * 360.0f;
+}  // namespace
 
 void JoystickManager::ReadFields(engine::FieldReader& reader) {
     reader.ReadRef("_playerController", _playerController);
@@ -94,9 +99,14 @@ void JoystickManager::OnLookAreaDrag(const engine::ui::PointerEventData& baseDat
     glm::vec2 v = baseData.position - lookStartPos;
     lookStartPos = baseData.position;
     float dt = engine::Engine::Current().GetTime().deltaTime;
-    rotY += v.x * 5.0f * dt;
-    rotX -= v.y * 5.0f * dt;
-    rotX = std::clamp(rotX, -cleaning::PitchLimit, cleaning::PitchLimit);
+    float turnY = rotY + v.x * 5.0f * dt;
+    float turnX = rotX - v.y * 5.0f * dt;
+    // One bad pointer position must not leave the view infinite for good.
+    if (!std::isfinite(turnY) || !std::isfinite(turnX)) return;
+    // The yaw counts on past whole turns, but is brought back by whole turns long before a
+    // float loses the precision a small drag needs.
+    rotY = std::abs(turnY) < YawWrap ? turnY : std::fmod(turnY, 360.0f);
+    rotX = std::clamp(turnX, -cleaning::PitchLimit, cleaning::PitchLimit);
     ApplyRotation();
 }
 

@@ -1,6 +1,9 @@
 // The mission canvas as the scene wires it, driven through the event system and the
 // keyboard: two thumbs at once, and the desktop's keys and mouse on the same handlers.
 
+#include <cmath>
+#include <limits>
+
 #include "GameplayFixture.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/tween/Tweens.h"
@@ -305,6 +308,36 @@ TEST_F(ControlsTest, RightDragTurnsTheViewAnywhereWithoutPushingTheStickOrSprayi
         Up(-1, c.from + glm::vec2(200, 0), 1);
         Steps(1);
     }
+}
+
+TEST_F(ControlsTest, LookDragsKeepTheViewFiniteAndTheYawWrapped) {
+    Open();
+    engine.GetTime().deltaTime = Step;
+    auto drag = [&](glm::vec2 at) {
+        engine::ui::PointerEventData e;
+        e.position = at;
+        joystick->OnLookAreaDrag(e);
+    };
+    engine::ui::PointerEventData down;
+    down.position = {1000, 600};
+    joystick->OnLookClickDown(down);
+    float x = 1000;
+    for (int i = 0; i < 50; ++i) drag({x += 1e6f, 600});
+    EXPECT_TRUE(std::isfinite(joystick->rotY));
+    EXPECT_LT(std::abs(joystick->rotY), 36000.0f) << "the yaw wraps instead of growing";
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (glm::vec2 bad : {glm::vec2(nan, 600), glm::vec2(inf, 600), glm::vec2(1000, -inf)}) {
+        drag(bad);
+        drag({1000, 600});
+        const glm::quat r = player->GetTransform().Rotation();
+        EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w));
+        EXPECT_TRUE(std::isfinite(joystick->rotX) && std::isfinite(joystick->rotY));
+    }
+    const float before = joystick->rotY;
+    drag({1100, 600});
+    EXPECT_GT(joystick->rotY, before) << "a good drag after bad ones still turns";
 }
 
 }  // namespace
