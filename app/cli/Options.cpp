@@ -1,9 +1,12 @@
 #include "app/cli/Options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "engine/host/HostFactory.h"
@@ -28,7 +31,36 @@ bool ParseSize(const std::string& text, int& w, int& h) {
            h >= 64 && w <= 16384 && h <= 16384;
 }
 
+bool ParseSeconds(const std::string& text, double& out) {
+    return ParseNumber(text, out) && std::isfinite(out) && out >= 0 && out <= Limits::Seconds;
+}
+
+// Why `dir` cannot serve as a folder the game reads (and, if `write`, writes); empty if it can.
+std::string FolderProblem(const std::filesystem::path& dir, bool write) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto st = fs::status(dir, ec);
+    // A data folder is made at start; missing content is reported there, with advice.
+    if (!fs::exists(st)) return {};
+    if (!fs::is_directory(st)) return "not a folder";
+    if (access(dir.c_str(), R_OK | X_OK | (write ? W_OK : 0)) != 0)
+        return write ? "cannot read and write it" : "cannot read it";
+    return {};
+}
+
 }  // namespace
+
+std::string CheckFolders(const Options& o) {
+    const std::pair<const char*, std::filesystem::path> folders[] = {{"--data-dir", o.dataDir},
+                                                                     {"--assets", o.assetsDir}};
+    for (const auto& [flag, dir] : folders) {
+        if (dir.empty()) continue;
+        const bool write = std::string_view(flag) == "--data-dir";
+        if (auto why = FolderProblem(dir, write); !why.empty())
+            return "bad value '" + dir.string() + "' for " + flag + ": " + why;
+    }
+    return {};
+}
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options o;
@@ -38,19 +70,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"--seconds",
          {[&](const std::string& v) {
               double s = 0;
-              if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
+              if (!ParseSeconds(v, s)) return false;
               o.seconds = s;
               return true;
           },
-          "a number of seconds, 0 or more"}},
+          "a number of seconds from 0 to 86400"}},
         {"--frames",
          {[&](const std::string& v) {
               long long n = 0;
-              if (!ParseNumber(v, n) || n < 0) return false;
+              if (!ParseNumber(v, n) || n < 0 || n > Limits::Frames) return false;
               o.frames = n;
               return true;
           },
-          "a whole number of frames, 0 or more"}},
+          "a whole number of frames from 0 to 4320000"}},
         {"--size",
          {[&](const std::string& v) { return ParseSize(v, o.width, o.height); },
           "WIDTHxHEIGHT, each 64 to 16384, such as 1280x720"}},
@@ -87,11 +119,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"--after",
          {[&](const std::string& v) {
               double s = 0;
-              if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
+              if (!ParseSeconds(v, s)) return false;
               o.screenshotAfter = s;
               return true;
           },
-          "a number of seconds, 0 or more"}},
+          "a number of seconds from 0 to 86400"}},
         {"--mission",
          {[&](const std::string& v) {
               int m = 0;

@@ -47,7 +47,18 @@ struct ParseResult {
     std::string error;  // one line, set when options is empty
 };
 
+// The longest run the command line may ask for: a day of game time (50 frames a second).
+struct Limits {
+    static constexpr double Seconds = 86400.0;
+    static constexpr long long Frames = 86400LL * 50;
+};
+
 ParseResult ParseOptions(const std::vector<std::string>& args);
+// One line naming the flag when --data-dir or --assets names something the game cannot use
+// (not a folder, unreadable; a folder that does not exist yet is left to start-up, which
+// makes the data folder and explains missing content); empty if both are fine. Kept apart
+// from parsing, which looks at no file.
+std::string CheckFolders(const Options& options);
 std::string Usage();
 std::string VersionText();
 

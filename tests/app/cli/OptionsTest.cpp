@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "app/cli/Options.h"
 
@@ -63,6 +66,19 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
         {{"--host", "android"}, "desktop, free or scripted"},
         {{"--host"}, "--host needs a value"},
         {{"--host="}, "--host"},
+        // Finite but absurd: would run for ages or make no window.
+        {{"--seconds", "86401"}, "--seconds"},
+        {{"--seconds", "1e300"}, "--seconds"},
+        {{"--after", "-0.5"}, "--after"},
+        {{"--after", "nan"}, "--after"},
+        {{"--frames", "4320001"}, "--frames"},
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--size", "0x0"}, "--size"},
+        {{"--size", "16385x720"}, "--size"},
+        {{"--size", "1280x-720"}, "--size"},
+        {{"--size", "99999999999x720"}, "--size"},
+        {{"--mission", "99"}, "--mission"},
+        {{"--seed", "-1"}, "--seed"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
@@ -89,6 +105,65 @@ TEST(OptionsTest, HostDefaultsByWindowAndAnyKindCanBeNamed) {
         ASSERT_TRUE(r.options) << r.error;
         EXPECT_EQ(r.options->HostKind(), row.kind) << testing::PrintToString(row.args);
     }
+}
+
+TEST(OptionsTest, TheLongestRunsAreStillAccepted) {
+    auto r = ParseOptions({"--seconds", "86400", "--after", "86400", "--size", "16384x64"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_DOUBLE_EQ(*r.options->seconds, 86400.0);
+    EXPECT_TRUE(ParseOptions({"--frames", "4320000"}).options);
+}
+
+class FolderCheckTest : public ::testing::Test {
+  protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/jw_cli_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::ofstream(dir / "file") << "x";
+    }
+    void TearDown() override {
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(FolderCheckTest, FoldersTheGameCannotUseNameTheFlag) {
+    struct Case {
+        std::filesystem::path Options::*field;
+        std::filesystem::path value;
+        std::string want;  // empty: accepted
+    };
+    const Case cases[] = {
+        {&Options::assetsDir, dir, ""},
+        {&Options::dataDir, dir, ""},
+        {&Options::dataDir, dir / "new", ""},        // made at start-up
+        {&Options::assetsDir, dir / "missing", ""},  // start-up says "no game content"
+        {&Options::assetsDir, dir / "file",
+         "bad value '" + (dir / "file").string() + "' for --assets: not a folder"},
+        {&Options::dataDir, dir / "file", "for --data-dir: not a folder"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.*c.field = c.value;
+        std::string got = app::CheckFolders(o);
+        if (c.want.empty())
+            EXPECT_EQ(got, "") << c.value;
+        else
+            EXPECT_NE(got.find(c.want), std::string::npos) << c.value << " -> " << got;
+    }
+}
+
+TEST_F(FolderCheckTest, UnreadableFoldersAreRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    std::filesystem::permissions(dir, std::filesystem::perms::none);
+    Options o;
+    o.assetsDir = dir;
+    EXPECT_NE(app::CheckFolders(o).find("--assets: cannot read it"), std::string::npos);
+    o.assetsDir.clear();
+    o.dataDir = dir;
+    EXPECT_NE(app::CheckFolders(o).find("--data-dir: cannot read and write it"), std::string::npos);
 }
 
 TEST(OptionsTest, UsageListsEveryFlag) {
