@@ -56,10 +56,8 @@ bool ToInt(const json& j, int& out) {
 
 // One overload per value type; `expected` names the form for the error line.
 bool Convert(const json& j, float& out, const char*& expected) {
-    expected = "a number";
-    if (!j.is_number()) return false;
-    out = j.get<float>();
-    return true;
+    expected = j.is_number() ? "a number within float range" : "a number";
+    return detail::ToFloat(j, out);
 }
 bool Convert(const json& j, int& out, const char*& expected) {
     expected = "a whole number";

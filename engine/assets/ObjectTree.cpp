@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
@@ -42,7 +44,11 @@ struct Parser {
         if (it == parent.end() || it->is_null()) return true;
         glm::vec3 v;
         if (allowScalar && it->is_number()) {
-            out = glm::vec3(it->get<float>());
+            float f = 0.0f;
+            if (!ToFloat(*it, f))
+                return Fail(path, std::string("transform '") + key +
+                                      "' must be a number within float range, not " + Shown(*it));
+            out = glm::vec3(f);
             return true;
         }
         if (!ToVec(*it, 3, &v.x))
@@ -240,12 +246,18 @@ std::string StemOf(const std::string& label) {
     return name;
 }
 
+bool ToFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ToVec(const json& j, int n, float* out) {
     if (!j.is_array() || j.size() != static_cast<std::size_t>(n)) return false;
-    for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (int i = 0; i < n; ++i)
+        if (!ToFloat(j[i], out[i])) return false;
     return true;
 }
 

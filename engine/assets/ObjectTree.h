@@ -55,6 +55,9 @@ std::string Shown(const nlohmann::json& j);
 // The name a file gives its root: "Prefab/UIPrefab/Tip.prefab.json" -> "Tip".
 std::string StemOf(const std::string& label);
 
+// A number that fits a float: finite and within its range (1e39 would become infinity).
+bool ToFloat(const nlohmann::json& j, float& out);
+// n such numbers in an array.
 bool ToVec(const nlohmann::json& j, int n, float* out);
 std::optional<glm::vec4> ToColor(const nlohmann::json& j);
 

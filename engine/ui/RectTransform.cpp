@@ -189,7 +189,8 @@ void RectTransform::ReadFields(FieldReader& reader) {
     if (reader.Read("rotation", euler)) SetLocalEulerAngles(euler);
     if (const nlohmann::json* scale = reader.Raw("scale")) {
         if (scale->is_number()) {
-            SetLocalScale(glm::vec3(scale->get<float>()));
+            float f = 1.0f;
+            if (reader.Read("scale", f)) SetLocalScale(glm::vec3(f));
         } else {
             glm::vec3 s = _localScale;
             if (reader.Read("scale", s)) SetLocalScale(s);

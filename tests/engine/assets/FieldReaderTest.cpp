@@ -113,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrongRow{"ArrayElement", R"("levels": [1, "two"])", "levels[1]", "a whole number"},
         WrongRow{"ArrayFromNumber", R"("levels": 4)", "levels", "an array of a whole number"},
         WrongRow{"NestedNotObject", R"("inner": 0.5)", "inner", "an object"},
-        WrongRow{"NestedField", R"("inner": {"gain": "loud"})", "inner.gain", "a number"}),
+        WrongRow{"NestedField", R"("inner": {"gain": "loud"})", "inner.gain", "a number"},
+        // Numbers JSON holds but a float cannot: refused, never carried on as infinity.
+        WrongRow{"FloatTooLarge", R"("speed": 1e39)", "speed", "a number within float range"},
+        WrongRow{"FloatTooNegative", R"("speed": -3.5e38)", "speed", "a number within float range"},
+        WrongRow{"Vec2Huge", R"("size": [1e39, 0])", "size", "[x, y]"},
+        WrongRow{"ColorHuge", R"("tint": [1, 0, -1e39])", "tint", "a colour"},
+        WrongRow{"NestedHuge", R"("inner": {"gain": 1e39})", "inner.gain",
+                 "a number within float range"}),
     [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 TEST_F(FieldReaderTest, EachWrongFieldOfAFileIsLoggedOncePerPrefab) {

@@ -178,6 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedRow{"NameNotString", "'name' must be a string"},
                       MalformedRow{"ShortPosition",
                                    "object 'Root/Child': transform 'position' must be [x, y, z]"},
+                      MalformedRow{"HugePosition",
+                                   "object 'Root/Child': transform 'position' must be [x, y, z]"},
+                      MalformedRow{"HugeScale",
+                                   "object 'Root/Child': transform 'scale' must be "
+                                   "a number within float range"},
                       MalformedRow{"BothTransforms", "both 'transform' and 'rectTransform'"},
                       MalformedRow{"ComponentWithoutType", "needs a \"type\""},
                       MalformedRow{"ActiveNotBool", "'active' must be true or false"},
