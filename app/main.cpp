@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/cli/Options.h"
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/render/Font.h"
 
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
         std::cout << app::VersionText() << "\n";
         return 0;
     }
+    if (auto bad = app::CheckFolders(options); !bad.empty()) {
+        std::cerr << "jetwash: " << bad << "\n";
+        return 2;
+    }
 
     if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath)) {
         std::cerr << "jetwash: cannot write the trace to " << options.tracePath << "\n";
@@ -33,6 +38,10 @@ int main(int argc, char** argv) {
 
     int status = app::RunGame(options);
     engine::Fonts::Shutdown();  // after every label is gone
-    engine::Trace::Close();
+    engine::Log::FlushRepeats();
+    if (!engine::Trace::Close()) {
+        std::cerr << "jetwash: the trace " << options.tracePath.string() << " is incomplete\n";
+        if (status == 0) status = 1;
+    }
     return status;
 }

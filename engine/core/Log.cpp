@@ -1,21 +1,36 @@
 #include "engine/core/Log.h"
 
-#include "engine/core/Trace.h"
-
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <list>
 #include <map>
+
+#include "engine/core/Trace.h"
 
 namespace engine::Log {
 
 namespace {
 
+// Recent warnings and errors, newest first; bounded so distinct lines cannot grow it.
+constexpr std::size_t RecentLines = 64;
+
+struct Repeat {
+    LogLevel level;
+    std::string text;
+    long long more = 0;  // times seen since it was written
+};
+
 struct State {
     std::ofstream file;
+    std::filesystem::path filePath;
+    bool fileFailed = false;
     bool quiet = false;
     int nextId = 1;
     std::map<int, std::function<void(LogLevel, std::string_view)>> listeners;
+    std::list<Repeat> recent;
     bool writing = false;  // a listener that logs must not recurse forever
 };
 
@@ -26,41 +41,190 @@ State& S() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
-        default: return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
+        default:
+            return "";
     }
 }
 
-}  // namespace
+// Length of the UTF-8 character at s[i] if it is a valid one (no overlong forms, no
+// surrogates, nothing above U+10FFFF), else 0.
+std::size_t Utf8Length(std::string_view s, std::size_t i, unsigned& cp) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    std::size_t extra = 0;
+    unsigned min = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1, min = 0x80, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2, min = 0x800, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3, min = 0x10000, cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + extra >= s.size()) return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        auto d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return extra + 1;
+}
 
-void Write(LogLevel level, std::string_view text) {
+bool IsControl(unsigned cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+}
+
+void Escape(std::string& out, std::string_view bytes) {
+    static const char* hex = "0123456789abcdef";
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+}
+
+// Our own lines are one line each: a stray newline or escape in them is shown, not obeyed.
+std::string OneLine(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), [](char ch) {
+            auto c = static_cast<unsigned char>(ch);
+            return c < 0x20 || c == 0x7F || c == 0xC2;
+        }))
+        return std::string(text);
+    return Printable(text, text.size());
+}
+
+// What a person reads: standard error, the file and the trace.
+void Show(LogLevel level, std::string_view text) {
     auto& s = S();
-    std::string line = std::string(Prefix(level)) + std::string(text);
+    std::string line = std::string(Prefix(level)) + OneLine(text);
     if (!s.quiet) std::cerr << "jetwash: " << line << '\n';
-    if (s.file.is_open()) s.file << line << '\n' << std::flush;
+    if (s.file.is_open()) {
+        s.file << line << '\n' << std::flush;
+        if (!s.file && !s.fileFailed) {
+            s.fileFailed = true;
+            std::cerr << "jetwash: warning: cannot write the log file " << s.filePath.string()
+                      << "; logging to standard error only\n";
+        }
+    }
     if (s.writing) return;
     s.writing = true;
     Trace::Emit(level == LogLevel::Error ? "error" : "log", {{"text", std::string(text)}});
+    s.writing = false;
+}
+
+// Listeners see every line, repeats included: they count what happened.
+void Notify(LogLevel level, std::string_view text) {
+    auto& s = S();
+    if (s.writing) return;
+    s.writing = true;
     auto listeners = s.listeners;
     for (auto& [id, fn] : listeners) fn(level, text);
     s.writing = false;
 }
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+std::string CountLine(const Repeat& r) {
+    return r.text + " (repeated " + std::to_string(r.more) + " more time" +
+           (r.more == 1 ? "" : "s") + ")";
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned cp = 0;
+        std::size_t n = Utf8Length(text, i, cp);
+        if (i + std::max<std::size_t>(n, 1) > maxBytes) break;
+        if (n == 0 || IsControl(cp)) {
+            Escape(out, text.substr(i, std::max<std::size_t>(n, 1)));
+            i += std::max<std::size_t>(n, 1);
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    if (i < text.size()) out += "...";
+    return out;
+}
+
+namespace {
+
+// True when this warning or error was shown lately: it is counted instead.
+bool Repeated(LogLevel level, std::string_view text) {
+    auto& s = S();
+    auto it = std::find_if(s.recent.begin(), s.recent.end(),
+                           [&](const Repeat& r) { return r.level == level && r.text == text; });
+    if (it != s.recent.end()) {
+        ++it->more;
+        s.recent.splice(s.recent.begin(), s.recent, it);
+        return true;
+    }
+    s.recent.push_front({level, std::string(text)});
+    if (s.recent.size() > RecentLines) {
+        Repeat oldest = std::move(s.recent.back());
+        s.recent.pop_back();
+        if (oldest.more > 0) Show(oldest.level, CountLine(oldest));
+    }
+    return false;
+}
+
+}  // namespace
+
+void Write(LogLevel level, std::string_view text) {
+    if (level == LogLevel::Info || !Repeated(level, text)) Show(level, text);
+    Notify(level, text);
+}
+
+void FlushRepeats() {
+    auto& s = S();
+    auto recent = std::move(s.recent);
+    s.recent.clear();
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+        if (it->more > 0) Show(it->level, CountLine(*it));
+}
+
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 bool OpenFile(const std::filesystem::path& path) {
     auto& s = S();
     s.file.close();
+    s.fileFailed = false;
+    s.filePath = path;
     s.file.open(path, std::ios::app);
-    return s.file.is_open();
+    if (s.file.is_open()) return true;
+    const int err = errno;
+    Warning("cannot open the log file " + path.string() + ": " + std::strerror(err) +
+            "; logging to standard error only");
+    return false;
 }
 
-void CloseFile() { S().file.close(); }
+void CloseFile() {
+    FlushRepeats();
+    S().file.close();
+}
 
-void SetQuiet(bool quiet) { S().quiet = quiet; }
+void SetQuiet(bool quiet) {
+    S().quiet = quiet;
+}
 
 int AddListener(std::function<void(LogLevel, std::string_view)> listener) {
     auto& s = S();
@@ -69,6 +233,8 @@ int AddListener(std::function<void(LogLevel, std::string_view)> listener) {
     return id;
 }
 
-void RemoveListener(int id) { S().listeners.erase(id); }
+void RemoveListener(int id) {
+    S().listeners.erase(id);
+}
 
 }  // namespace engine::Log

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,20 +11,32 @@ namespace engine {
 enum class LogLevel { Info, Warning, Error };
 
 // Diagnostic log: standard error, an optional file, and the trace.
+//
+// A warning or error that repeats word for word is written once; the repeats are counted and
+// summed up in one line ("... (repeated 2134 more times)") by FlushRepeats, which runs when
+// the file closes and when the line falls out of the recent set.
 namespace Log {
 void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
-// Appends every line to this file as well (the data folder's log); false if it cannot.
+// Appends every line to this file as well (the data folder's log). If it cannot, says so in
+// one warning line and goes on with standard error alone; returns false then.
 bool OpenFile(const std::filesystem::path& path);
 void CloseFile();
+// Writes the count line of every repeated warning and error, and forgets them.
+void FlushRepeats();
 // Silences standard error (tests); the file, the trace and listeners still get lines.
 void SetQuiet(bool quiet);
 // Every line also goes to this listener (tests capture lines with it); returns an id.
 int AddListener(std::function<void(LogLevel, std::string_view)> listener);
 void RemoveListener(int id);
+
+// Outside text (host messages, file contents) as a log line may show it: valid UTF-8 stays
+// readable, control characters (C0, DEL, C1) and bytes that are not UTF-8 become \xNN, and
+// the text is cut at a character boundary after at most `maxBytes` bytes, marked "...".
+std::string Printable(std::string_view text, std::size_t maxBytes = 64);
 }  // namespace Log
 
 }  // namespace engine

@@ -1,32 +1,66 @@
 #include "engine/core/Trace.h"
 
-#include "engine/core/Engine.h"
-
 #include <cmath>
 #include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace engine::Trace {
 
 namespace {
-std::ofstream& File() {
-    static std::ofstream file;
-    return file;
+struct State {
+    std::ofstream file;
+    std::filesystem::path path;
+    bool failed = false;
+};
+State& S() {
+    static State state;
+    return state;
+}
+
+// Said once: the trace is what the tester asked for, so losing it is an error.
+void WriteFailed() {
+    auto& s = S();
+    if (s.failed) return;
+    s.failed = true;
+    s.file.close();
+    Log::Error("cannot write the trace to " + s.path.string() + "; the rest of it is lost");
 }
 }  // namespace
 
 bool Open(const std::filesystem::path& path) {
-    auto& f = File();
-    f.close();
-    f.open(path, std::ios::trunc);
-    return f.is_open();
+    auto& s = S();
+    s.file.close();
+    s.failed = false;
+    s.path = path;
+    s.file.open(path, std::ios::trunc);
+    return s.file.is_open();
 }
 
-void Close() { File().close(); }
+bool Close() {
+    auto& s = S();
+    if (s.file.is_open()) {
+        s.file.flush();
+        if (!s.file) WriteFailed();
+        s.file.close();
+    }
+    bool ok = !s.failed;
+    s.failed = false;
+    return ok;
+}
 
-bool IsOpen() { return File().is_open(); }
+bool IsOpen() {
+    return S().file.is_open();
+}
+
+bool Failed() {
+    return S().failed;
+}
 
 void Emit(const std::string& event, const nlohmann::json& fields) {
-    auto& f = File();
+    auto& s = S();
+    auto& f = s.file;
     if (!f.is_open()) return;
     double t = 0.0;
     if (auto* e = Engine::TryCurrent()) t = e->GetTime().time;
@@ -47,6 +81,7 @@ void Emit(const std::string& event, const nlohmann::json& fields) {
     }
     line += "}\n";
     f << line << std::flush;
+    if (!f) WriteFailed();
 }
 
 }  // namespace engine::Trace
