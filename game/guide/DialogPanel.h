@@ -6,12 +6,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 class Prefab;
-namespace ui {
-class RectTransform;
-}
 }  // namespace engine
 
 namespace game {

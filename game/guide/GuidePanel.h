@@ -7,13 +7,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 class Prefab;
 namespace ui {
 class Canvas;
-class RectTransform;
-}  // namespace ui
+}
 }  // namespace engine
 
 namespace game {
