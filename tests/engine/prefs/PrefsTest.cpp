@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/engine/prefs/OnDisk.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -60,6 +62,13 @@ class PrefsTest : public ::testing::Test {
     }
     static void WriteFile(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::vector<nlohmann::json> ReadTrace(const fs::path& p) {
+        std::ifstream in(p);
+        std::vector<nlohmann::json> events;
+        for (std::string line; std::getline(in, line);)
+            events.push_back(nlohmann::json::parse(line));
+        return events;
     }
     fs::path dir;
     int listener = 0;
@@ -313,14 +322,30 @@ TEST_F(PrefsTest, EmptyFileIsAFreshStoreNotDamage) {
 TEST_F(PrefsTest, UnusableFolderFallsBackToMemoryAndSaysSo) {
     fs::path notDir = dir / "file";
     WriteFile(notDir, "x");
+    ASSERT_TRUE(Trace::Open(dir / "trace.jsonl"));
     Prefs p;
     EXPECT_FALSE(p.Open(notDir));
     EXPECT_FALSE(p.IsPersistent());
     EXPECT_EQ(Count(LogLevel::Error), 1);
     EXPECT_EQ(Slurp(notDir), "x");
-    // The run goes on with values kept in memory.
-    EXPECT_TRUE(p.SetInt("Coin_0", 10));
-    EXPECT_EQ(p.GetInt("Coin_0"), 10);
+    // The run goes on with values kept in memory, and says truthfully that they are not
+    // saved: false, and prefs_error rather than prefs_write in the trace.
+    EXPECT_FALSE(p.SetInt("Coin_0", 10));
+    EXPECT_FALSE(p.SetTogether({{"Coin_0", 5}, {"EquipData3", 1}}));
+    EXPECT_EQ(p.GetInt("Coin_0"), 5);
+    EXPECT_EQ(p.GetInt("EquipData3"), 1);
+    EXPECT_EQ(Count(LogLevel::Error), 1) << "the opening line says it once";
+    Trace::Close();
+    auto events = ReadTrace(dir / "trace.jsonl");
+    std::vector<std::string> errors;
+    for (auto& e : events) {
+        EXPECT_NE(e["event"], "prefs_write") << e.dump();
+        if (e["event"] == "prefs_error") {
+            errors.push_back(e["key"]);
+            EXPECT_NE(e["text"].get<std::string>().find("not saved"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"Coin_0", "Coin_0", "EquipData3"}));
 }
 
 TEST_F(PrefsTest, SetBeforeOpenIsRefusedWithALogLine) {
@@ -343,9 +368,7 @@ TEST_F(PrefsTest, EverySetWritesATraceEvent) {
         p.GetInt("Coin_0");  // reads are not traced
     }
     Trace::Close();
-    std::ifstream in(trace);
-    std::vector<nlohmann::json> events;
-    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+    auto events = ReadTrace(trace);
     ASSERT_EQ(events.size(), 3u);
     for (auto& e : events) EXPECT_EQ(e["event"], "prefs_write");
     EXPECT_EQ(events[0]["key"], "Coin_0");
@@ -364,6 +387,122 @@ TEST_F(PrefsTest, InstanceIsOneStore) {
     Prefs p;
     ASSERT_TRUE(p.Open(dir));
     EXPECT_EQ(p.GetInt("KEY_AGREEPRIVACY"), 1);
+}
+
+// Each call's values are in the file, as another connection reads it, when it returns.
+TEST_F(PrefsTest, EveryWriteIsOnDiskWhenTheCallReturns) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    struct Row {
+        const char* what;
+        std::function<bool()> write;
+        std::vector<std::pair<std::string, std::optional<std::string>>> expected;
+    };
+    const std::vector<Row> rows = {
+        {"int", [&] { return p.SetInt("Coin_0", 2000); }, {{"Coin_0", "2000"}}},
+        {"float", [&] { return p.SetFloat("Volume", 0.5f); }, {{"Volume", "0.5"}}},
+        {"text", [&] { return p.SetString("Name", "水枪"); }, {{"Name", "水枪"}}},
+        {"purchase",
+         [&] {
+             return p.SetTogether({{"Coin_0", 500}, {"EquipData3", 1}});
+         },
+         {{"Coin_0", "500"}, {"EquipData3", "1"}}},
+        {"a key twice keeps the last",
+         [&] {
+             return p.SetTogether({{"Mission1", 0}, {"Mission1", 1}});
+         },
+         {{"Mission1", "1"}}},
+        {"delete", [&] { return p.DeleteKey("Name"); }, {{"Name", std::nullopt}}},
+        {"delete all",
+         [&] { return p.DeleteAll(); },
+         {{"Coin_0", std::nullopt}, {"Mission1", std::nullopt}}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(row.write()) << row.what;
+        for (const auto& [key, value] : row.expected)
+            EXPECT_EQ(on_disk::Value(File(), key), value) << row.what << ": " << key;
+    }
+    EXPECT_TRUE(lines.empty());
+}
+
+// A batch that the store refuses half way keeps none of it, and is written whole with the
+// next write that gets through.
+TEST_F(PrefsTest, ARefusedBatchKeepsNothingAndIsRetriedWhole) {
+    ASSERT_TRUE(Trace::Open(dir / "trace.jsonl"));
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir / "data"));
+    const fs::path file = dir / "data" / Prefs::FileName;
+    ASSERT_TRUE(p.SetInt("Coin_0", 1500));
+    // Another program makes the flag's row fail after the coins' row went in.
+    auto exec = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'EquipData3' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+    EXPECT_FALSE(p.SetTogether({{"Coin_0", 500}, {"EquipData3", 1}}));
+    EXPECT_EQ(on_disk::Value(file, "Coin_0"), "1500");
+    EXPECT_EQ(on_disk::Value(file, "EquipData3"), std::nullopt);
+    EXPECT_EQ(p.GetInt("Coin_0"), 1500) << "reads show the file";
+    ASSERT_EQ(Count(LogLevel::Error), 1);
+    EXPECT_NE(lines.back().second.find("'Coin_0', 'EquipData3'"), std::string::npos)
+        << lines.back().second;
+    EXPECT_NE(lines.back().second.find("refused"), std::string::npos);
+
+    exec("DROP TRIGGER refuse;");
+    EXPECT_TRUE(p.SetInt("Mission1", 1));
+    EXPECT_EQ(on_disk::Value(file, "Coin_0"), "500");
+    EXPECT_EQ(on_disk::Value(file, "EquipData3"), "1");
+    EXPECT_EQ(on_disk::Value(file, "Mission1"), "1");
+    Trace::Close();
+
+    std::vector<std::string> trail;
+    for (auto& e : ReadTrace(dir / "trace.jsonl"))
+        if (e["event"] == "prefs_write" || e["event"] == "prefs_error")
+            trail.push_back(e["event"].get<std::string>() + " " + e["key"].get<std::string>());
+    EXPECT_EQ(trail, (std::vector<std::string>{"prefs_write Coin_0", "prefs_error Coin_0",
+                                               "prefs_error EquipData3", "prefs_write Coin_0",
+                                               "prefs_write EquipData3", "prefs_write Mission1"}));
+}
+
+// A value deleted after its write failed does not come back with the retry.
+TEST_F(PrefsTest, ADeleteCancelsAWaitingRetry) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'Name' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                 nullptr, nullptr, nullptr);
+    EXPECT_FALSE(p.SetString("Name", "x"));
+    sqlite3_exec(db, "DROP TRIGGER refuse;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_TRUE(p.DeleteKey("Name"));
+    EXPECT_TRUE(p.SetInt("Coin_0", 1));
+    EXPECT_EQ(on_disk::Value(File(), "Name"), std::nullopt);
+}
+
+// A write that failed is tried once more when the store closes.
+TEST_F(PrefsTest, CloseMakesALastAttemptAtWaitingWrites) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('other', 0, 1);", nullptr, nullptr,
+                 nullptr);
+    p.SetBusyTimeout(0);
+    EXPECT_FALSE(p.SetInt("Coin_0", 700));
+    EXPECT_NE(lines.back().second.find("locked"), std::string::npos) << lines.back().second;
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    p.Close();
+    EXPECT_EQ(on_disk::Value(File(), "Coin_0"), "700");
+    EXPECT_EQ(on_disk::Value(File(), "other"), "1");
 }
 
 // Environment for one case, put back afterwards.
