@@ -1,0 +1,64 @@
+#include "Fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "FaultyVfs.h"
+#include "engine/core/Trace.h"
+
+namespace fs = std::filesystem;
+
+void DurabilityTest::SetUp() {
+    std::string tmpl = (fs::temp_directory_path() / "jw-durability-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    faulty::Reset();
+    engine::Log::SetQuiet(true);
+    _listener = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
+        lines.push_back({level, std::string(text)});
+    });
+    ASSERT_TRUE(engine::Trace::Open(dir / "trace.jsonl"));
+}
+
+void DurabilityTest::TearDown() {
+    engine::Trace::Close();
+    engine::Log::RemoveListener(_listener);
+    engine::Log::SetQuiet(false);
+    faulty::Reset();
+    std::error_code ec;
+    // Cases leave folders read-only; put them right so they can go.
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
+}
+
+std::set<std::string> DurabilityTest::Names(const fs::path& folder) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::end(it); it.increment(ec))
+        out.insert(it->path().filename().string());
+    return out;
+}
+
+std::string DurabilityTest::Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void DurabilityTest::WriteFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::vector<nlohmann::json> DurabilityTest::Events(const std::string& name) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        auto e = nlohmann::json::parse(line, nullptr, false);
+        if (!e.is_discarded() && e.value("event", "") == name) out.push_back(e);
+    }
+    return out;
+}

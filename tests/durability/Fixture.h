@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+// A scratch folder of its own, the log's lines, and the trace written into the folder.
+class DurabilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The file names in a folder, sorted.
+    static std::set<std::string> Names(const std::filesystem::path& folder);
+    static std::string Slurp(const std::filesystem::path& file);
+    static void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+    // The trace so far, each line one event.
+    std::vector<nlohmann::json> Events(const std::string& name);
+
+    std::filesystem::path dir;
+    std::vector<std::pair<engine::LogLevel, std::string>> lines;
+
+  private:
+    int _listener = 0;
+};
