@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/VideoOverlay.h"
 #include "app/Viewer.h"
@@ -35,12 +36,24 @@
 #include "game/ads/AdConfig.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/AndroidTool.h"
-#include "game/data/DataComponents.h"
-#include "game/data/GameManager.h"
+#include "game/data/Constants.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/guide/GuideComponents.h"
 #include "game/services/ServicesComponents.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/ShellComponents.h"
+#include "game/ui/UiComponents.h"
 
+// A run, step by step:
+//
+//   1. options      saves and the log where the options say (RunGame's caller parsed them)
+//   2. content      the assets folder holds the game's scenes; loaders and components
+//   3. back-ends    engine, window or headless platform, renderer, sound, UI, physics
+//   4. host         ad settings, the host activity, the bridge object, the video overlay
+//   5. first scene  "Start" (the menus and the game manager), or the viewer or UI demo
+//   6. loop         frames until a quit, the time or frame budget, or the script's end
+//
+// Content comes before the back-ends so a run that cannot start opens no window.
 namespace app {
 
 namespace {
@@ -51,6 +64,34 @@ namespace fs = std::filesystem;
 constexpr float HeadlessFrame = engine::Time::DefaultFixedDeltaTime;
 // A window frame never advances the game by more than this (a stall, a breakpoint).
 constexpr float LongestFrame = 0.1f;
+// The first scene of a run until the health screen exists.
+constexpr std::string_view FirstScene = game::Constants::StartScene;
+
+// What a run holds, in the order it is built (and the reverse order it is freed).
+struct Run {
+    engine::Engine engine;
+    std::unique_ptr<engine::Platform> platform;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::optional<engine::AudioSystem> audio;
+    std::optional<engine::ui::UiSystem> ui;
+    std::optional<engine::PhysicsWorld> physics;
+    engine::SyntheticInput synthetic{engine.GetInput()};
+    std::unique_ptr<ScriptRunner> script;
+    // Taken once a frame is drawn, before it is shown.
+    std::vector<fs::path> pendingShots;
+};
+
+// 1. Saves and the log.
+bool OpenSaves(const Options& options) {
+    auto dataDir = engine::ResolveDataDir(options.dataDir.string());
+    if (!dataDir) {
+        std::cerr << "jetwash: no usable data folder; pass --data-dir DIR\n";
+        return false;
+    }
+    engine::Log::OpenFile(*dataDir / "jetwash.log");
+    engine::Prefs::Instance().Open(*dataDir);
+    return true;
+}
 
 fs::path AssetsFolder(const Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
@@ -71,197 +112,209 @@ void RegisterEverything() {
     engine::RegisterPhysicsComponents();
     engine::ui::RegisterUiComponents();
     game::RegisterServicesComponents();
-    game::RegisterDataComponents();
-    game::RegisterGameplayComponents();
+    game::RegisterUiComponents();
     game::RegisterGuideComponents();
+    game::RegisterGameplayComponents();
+    game::RegisterShellComponents();
     RegisterAppComponents();
 }
 
-// The run's lasting objects: the game manager with its sound channels and the bridge to
-// the host. The menus' start-up will build these from the start scene; until then the
-// mission starts straight away.
-void StartGame(const Options& options) {
-    auto* root = engine::GameObject::Create("GameManager");
-    root->DontDestroyOnLoad();
-    struct Channel {
-        const char* name;
-        bool loop;
-        engine::Handle<engine::AudioSource> game::GameManager::*field;
-    };
-    const Channel channels[] = {
-        {"AudioSource", true, &game::GameManager::audioSource},
-        {"BgAudio", true, &game::GameManager::bgAudio},
-        {"UiAudio", false, &game::GameManager::uiAudio},
-        {"FootAudio", true, &game::GameManager::footAudio},
-        {"WinAudio", false, &game::GameManager::winAudio},
-    };
-    auto* gm = root->AddComponent<game::GameManager>();
-    for (const auto& c : channels) {
-        auto* child = engine::GameObject::Create(c.name);
-        child->SetParent(root, false);
-        auto* source = child->AddComponent<engine::AudioSource>();
-        source->loop = c.loop;
-        source->playOnAwake = false;
-        gm->*(c.field) = engine::Handle<engine::AudioSource>(source);
-    }
-    if (auto* bg = gm->bgAudio.Get()) bg->SetVolume(0.45f);  // under the effects
-    gm->InitMissionData();
-    gm->SetMissionIndex(options.mission.value_or(0));
-    game::AndroidTool::single();
-
-    if (auto overlay = engine::Resources::Load<engine::Prefab>("Prefab/UIPrefab/VideoOverlay")) {
-        if (auto* go = overlay->Instantiate()) go->DontDestroyOnLoad();
-    }
-    engine::Engine::Current().Scenes().LoadScene("Main");
-}
-
-}  // namespace
-
-int RunGame(const Options& options) {
-    // Saves and the log.
-    auto dataDir = engine::ResolveDataDir(options.dataDir.string());
-    if (!dataDir) {
-        std::cerr << "jetwash: no usable data folder; pass --data-dir DIR\n";
-        return 1;
-    }
-    engine::Log::OpenFile(*dataDir / "jetwash.log");
-    engine::Prefs::Instance().Open(*dataDir);
-
-    // Content.
+// 2. The game's content, or nothing with one line saying what is missing.
+std::optional<fs::path> CheckContent(const Options& options) {
     fs::path assets = AssetsFolder(options);
-    if (!fs::is_regular_file(assets / "Scenes" / "Main.scene.json")) {
+    for (std::string_view scene : {game::Constants::StartScene, game::Constants::MainScene}) {
+        if (fs::is_regular_file(assets / "Scenes" / (std::string(scene) + ".scene.json"))) continue;
         std::cerr << "jetwash: no game content in " << assets
                   << " (build the jw_content target, or pass --assets DIR)\n";
-        return 1;
+        return std::nullopt;
     }
     engine::Resources::SetRoot(assets);
     RegisterEverything();
     // Chinese text needs the Noto CJK font; say so at start rather than at the first label.
     engine::Fonts::Init();
+    return assets;
+}
 
-    engine::Engine engine;
+// 3. Engine, platform, renderer, sound, interface and physics.
+bool StartBackends(Run& run, const Options& options) {
+    auto& engine = run.engine;
     engine.GetRandom().Seed(
         options.seed
             ? options.seed
             : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine::UseSceneFiles(engine.Scenes());
 
-    // Window or not.
-    std::unique_ptr<engine::Platform> platform;
-    std::unique_ptr<engine::Renderer> renderer;
     if (options.headless) {
-        platform = engine::Platform::CreateHeadless();
+        run.platform = engine::Platform::CreateHeadless();
     } else {
         engine::WindowOptions w;
         w.size = {options.width, options.height};
         w.fullscreen = options.windowMode == Options::WindowMode::Fullscreen;
-        platform = engine::Platform::CreateWindowed(w);
-        if (!platform) {
+        run.platform = engine::Platform::CreateWindowed(w);
+        if (!run.platform) {
             std::cerr
                 << "jetwash: cannot open a window with OpenGL 3.3 (no display?); try --headless\n";
-            return 1;
+            return false;
         }
-        renderer = std::make_unique<engine::Renderer>();
-        if (!renderer->Ok()) {
+        run.renderer = std::make_unique<engine::Renderer>();
+        if (!run.renderer->Ok()) {
             std::cerr << "jetwash: the renderer could not start; see the log\n";
-            return 1;
+            return false;
         }
-        renderer->Install(engine);
-        platform->SetResizeListener(
-            [r = renderer.get()](int width, int height) { r->SetViewport(width, height); });
+        run.renderer->Install(engine);
+        run.platform->SetResizeListener(
+            [r = run.renderer.get()](int width, int height) { r->SetViewport(width, height); });
     }
-    platform->Install(engine);
+    run.platform->Install(engine);
 
-    engine::AudioSystem audio(options.headless ? engine::AudioSystem::Mode::Silent
-                                               : engine::AudioSystem::Mode::Auto);
-    audio.Install(engine);
-    engine::ui::UiSystem ui(engine);
-    if (renderer) ui.AttachRenderer(*renderer);
+    run.audio.emplace(options.headless ? engine::AudioSystem::Mode::Silent
+                                       : engine::AudioSystem::Mode::Auto);
+    run.audio->Install(engine);
+    run.ui.emplace(engine);
+    if (run.renderer) run.ui->AttachRenderer(*run.renderer);
     engine::InstallTweens(engine);
-    engine::PhysicsWorld physics;
+    run.physics.emplace();
+    return true;
+}
 
-    // The host activity and the ad settings.
+// 4. The ad settings, the host activity and the bridge object its messages go to.
+void StartHost(Run& run, const Options& options, const fs::path& assets) {
     auto config = game::AdConfig::Load(assets / game::AdConfig::AssetsRelativePath);
     game::AdManager::Configure(config);
     auto host = engine::CreateHost(options.HostKind(), config.host);
-    auto* desktop = dynamic_cast<engine::DesktopHost*>(host.get());
-    if (desktop) desktop->AttachTo(engine);
+    if (auto* desktop = dynamic_cast<engine::DesktopHost*>(host.get()))
+        desktop->AttachTo(run.engine);
     engine::Host::Install(std::move(host));
-
-    engine::SyntheticInput synthetic(engine.GetInput());
-    std::vector<fs::path> pendingShots;
-    std::unique_ptr<ScriptRunner> script;
-    if (!options.scriptPath.empty()) {
-        auto parsed = LoadScript(options.scriptPath);
-        if (!parsed.error.empty()) {
-            std::cerr << "jetwash: " << parsed.error << "\n";
-            return 1;
-        }
-        script = std::make_unique<ScriptRunner>(parsed.commands, engine, synthetic);
-        // Taken once the frame is drawn, before it is shown (the back buffer is undefined
-        // after a swap).
-        if (renderer)
-            script->screenshot = [&pendingShots](const fs::path& file) {
-                pendingShots.push_back(file);
-                return true;
-            };
+    game::AndroidTool::single();
+    // The desktop host's simulated video plays on this overlay.
+    if (auto overlay = engine::Resources::Load<engine::Prefab>("Prefab/UIPrefab/VideoOverlay")) {
+        if (auto* go = overlay->Instantiate()) go->DontDestroyOnLoad();
     }
+}
 
+// 5. The first scene. The game starts on "Start", whose game manager shows the menus, or
+// with `--mission N` goes on straight into mission N as if chosen in the mission list.
+bool LoadFirstScene(Run& run, const Options& options) {
+    auto& scenes = run.engine.Scenes();
     if (!options.viewModel.empty()) {
-        if (!RegisterViewerScene(engine.Scenes(), options.viewModel)) return 2;
-        engine.Scenes().LoadScene("Viewer");
-    } else if (options.uiDemo) {
-        RegisterUiDemoScene(engine.Scenes());
-        engine.Scenes().LoadScene("UiDemo");
-    } else {
-        StartGame(options);
+        if (!RegisterViewerScene(scenes, options.viewModel)) return false;
+        return scenes.LoadScene("Viewer");
+    }
+    if (options.uiDemo) {
+        RegisterUiDemoScene(scenes);
+        return scenes.LoadScene("UiDemo");
+    }
+    game::GameManager::RequestMissionOnStart(options.mission);
+    return scenes.LoadScene(std::string(FirstScene));
+}
+
+// 6. The loop.
+bool LoadScriptFile(Run& run, const Options& options) {
+    if (options.scriptPath.empty()) return true;
+    auto parsed = LoadScript(options.scriptPath);
+    if (!parsed.error.empty()) {
+        std::cerr << "jetwash: " << parsed.error << "\n";
+        return false;
+    }
+    run.script = std::make_unique<ScriptRunner>(parsed.commands, run.engine, run.synthetic);
+    // The back buffer is undefined after a swap, so shots wait for the drawn frame.
+    if (run.renderer)
+        run.script->screenshot = [&run](const fs::path& file) {
+            run.pendingShots.push_back(file);
+            return true;
+        };
+    return true;
+}
+
+// Scripts run on the virtual clock in a window too, so a scripted run plays the same with
+// or without one.
+class FrameClock {
+  public:
+    explicit FrameClock(bool realTime) : _realTime(realTime) {}
+    float Next() {
+        if (!_realTime) return HeadlessFrame;
+        auto now = std::chrono::steady_clock::now();
+        float dt =
+            std::clamp(std::chrono::duration<float>(now - _last).count(), 0.0f, LongestFrame);
+        _last = now;
+        return dt;
     }
 
+  private:
+    bool _realTime;
+    std::chrono::steady_clock::time_point _last = std::chrono::steady_clock::now();
+};
+
+bool BudgetSpent(const Run& run, const Options& options, long long frames) {
+    if (options.frames && frames >= *options.frames) return true;
+    return options.seconds && run.engine.GetTime().time + 1e-5 >= *options.seconds;
+}
+
+// Writes the shots the script asked for this frame; false when one could not be written.
+bool SaveScriptShots(Run& run) {
+    bool ok = true;
+    for (const auto& file : run.pendingShots)
+        if (!run.renderer->SaveScreenshot(file)) {
+            std::cerr << "jetwash: cannot write the screenshot " << file << "\n";
+            ok = false;
+        }
+    run.pendingShots.clear();
+    return ok;
+}
+
+int RunLoop(Run& run, const Options& options) {
+    auto& engine = run.engine;
+    FrameClock clock(!options.headless && !run.script);
+    const bool endsWithScript = options.headless && !options.seconds && !options.frames;
     int status = 0;
     long long frames = 0;
-    auto last = std::chrono::steady_clock::now();
-    bool shotTaken = false;
-    while (!engine.QuitRequested()) {
-        if (options.frames && frames >= *options.frames) break;
-        if (options.seconds && engine.GetTime().time + 1e-5 >= *options.seconds) break;
-
-        // Scripts run on the virtual clock in a window too, so a scripted run plays the same
-        // with or without one.
-        float dt = HeadlessFrame;
-        if (!options.headless && !script) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, LongestFrame);
-            last = now;
-        }
-        if (script) {
-            if (!script->Step(dt)) {
-                std::cerr << "jetwash: " << script->Error() << "\n";
+    while (!engine.QuitRequested() && !BudgetSpent(run, options, frames)) {
+        float dt = clock.Next();
+        if (run.script) {
+            if (!run.script->Step(dt)) {
+                std::cerr << "jetwash: " << run.script->Error() << "\n";
                 status = 1;
                 break;
             }
-            if (script->Done() && options.headless && !options.seconds && !options.frames) break;
+            if (run.script->Done() && endsWithScript) break;
         }
         engine.Frame(dt);
         ++frames;
-        for (const auto& file : pendingShots)
-            if (!renderer->SaveScreenshot(file)) {
-                std::cerr << "jetwash: cannot write the screenshot " << file << "\n";
-                status = 1;
-            }
-        pendingShots.clear();
-        if (renderer && !options.screenshotPath.empty() && !shotTaken &&
+        if (!SaveScriptShots(run)) status = 1;
+        if (run.renderer && !options.screenshotPath.empty() &&
             engine.GetTime().time + 1e-5 >= options.screenshotAfter) {
-            shotTaken = true;
-            if (!renderer->SaveScreenshot(options.screenshotPath)) status = 1;
+            if (!run.renderer->SaveScreenshot(options.screenshotPath)) status = 1;
             break;
         }
-        platform->SwapBuffers();
+        run.platform->SwapBuffers();
         if (status != 0) break;
     }
     engine::Log::Info("stopped after " + std::to_string(frames) + " frames, " +
                       std::to_string(engine.GetTime().time) + " s of game time");
+    return status;
+}
 
-    synthetic.ReleaseAll();
+}  // namespace
+
+int RunGame(const Options& options) {
+    if (!OpenSaves(options)) return 1;
+    auto assets = CheckContent(options);
+    if (!assets) return 1;
+
+    Run run;
+    if (!StartBackends(run, options)) return 1;
+    StartHost(run, options, *assets);
+    if (!LoadFirstScene(run, options)) {
+        engine::Host::Install(nullptr);
+        return options.viewModel.empty() ? 1 : 2;
+    }
+    if (!LoadScriptFile(run, options)) {
+        engine::Host::Install(nullptr);
+        return 1;
+    }
+    int status = RunLoop(run, options);
+
+    run.synthetic.ReleaseAll();
     engine::Host::Install(nullptr);
     return status;
 }

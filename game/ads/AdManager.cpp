@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/ads/AndroidTool.h"
-#include "game/data/GameManager.h"
 
 namespace game {
 
@@ -48,11 +47,7 @@ void AdManager::ShowVideo(std::function<void()> action) {
 }
 
 void AdManager::Quit() {
-    if (GameManager::Instance) {
-        GameManager::Instance->Quit();
-        return;
-    }
-    engine::Log::Warning("AdManager::Quit(): no game manager; quitting through the engine");
+    // The game manager's quit is the platform's quit; nothing needs saving.
     if (auto* engine = engine::Engine::TryCurrent()) engine->RequestQuit();
 }
 

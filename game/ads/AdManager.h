@@ -38,7 +38,7 @@ class AdManager {
     // A rewarded video whose completion runs `action`. Not used by the game, which asks
     // for videos through AndroidTool; with TestMode it runs `action` at once.
     static void ShowVideo(std::function<void()> action);
-    // Ends the application through the game manager; sends nothing to the host.
+    // Ends the application; sends nothing to the host.
     static void Quit();
 
     static void ShowAndroidKeFu();

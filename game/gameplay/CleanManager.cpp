@@ -8,7 +8,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
-#include "game/data/GameManager.h"
+#include "game/data/GameShell.h"
+#include "game/data/GameState.h"
 #include "game/gameplay/Cleaning.h"
 #include "game/services/ObjectPool.h"
 
@@ -86,9 +87,8 @@ void VictoryParticle::Awake() {
     ps->loop = false;
     ps->playOnAwake = false;
     ps->SetStoppedCallback([] {
-        // The win panel opens on this state; until the menus exist the state is recorded.
-        if (auto* gm = GameManager::Instance.Get()) gm->panelState = PanelState::Win;
-        engine::Trace::Emit("panel_state", {{"state", std::string(ToString(PanelState::Win))}});
+        // The win panel opens on this state.
+        if (auto* shell = GameShell::Current()) shell->SetPanelState(PanelState::Win);
     });
 }
 

@@ -6,7 +6,8 @@
 #include "engine/ui/Image.h"
 #include "game/ads/AndroidTool.h"
 #include "game/data/Constants.h"
-#include "game/data/GameManager.h"
+#include "game/data/GameShell.h"
+#include "game/data/GameState.h"
 
 namespace game {
 
@@ -35,7 +36,7 @@ void NozzleBtn::Init(bool unLock) {
 void NozzleBtn::Set(int index, std::function<void(int)> action) {
     _index = index;
     _action = std::move(action);
-    auto* gm = GameManager::Instance.Get();
+    auto* gm = GameShell::Current();
     auto* img = _nozzleImg.Get();
     if (!gm || !img) return;
     if (auto sprite = gm->LoadSprite(Constants::NozzleSpritePath(index), false)) {

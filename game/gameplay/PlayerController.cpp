@@ -20,7 +20,8 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
 #include "game/data/Constants.h"
-#include "game/data/GameManager.h"
+#include "game/data/GameShell.h"
+#include "game/data/GameState.h"
 #include "game/gameplay/CleanManager.h"
 #include "game/gameplay/Cleaning.h"
 #include "game/gameplay/JoystickManager.h"
@@ -68,15 +69,14 @@ void PlayerController::Start() {
 
 void PlayerController::SetUp() {
     if (!Instance) Instance = engine::Handle<PlayerController>(this);
-    auto* gm = GameManager::Instance.Get();
-    InitWaterGun(gm ? gm->WaterGunIndex() : 0);
+    auto* gm = GameShell::Current();
+    InitWaterGun(gm ? gm->State().WaterGunIndex() : 0);
     InitNozzleBtns();
     InitMissonPrefabs();
     _seconds = 0.0f;
     if (auto* c = _canvas.Get()) c->SetActive(true);
     if (auto* j = _joystick.Get()) j->InitJoystick();
-    if (gm)
-        if (auto* bg = gm->bgAudio.Get()) bg->Play();
+    if (gm) gm->PlayBGAudio();
     BindCanvasButtons();
     InvokeRepeating("AdAutoPopup", 30.0f, 30.0f, [this] { AdAutoPopup(); });
 }
@@ -115,10 +115,10 @@ void PlayerController::BindCanvasButtons() {
 }
 
 void PlayerController::InitMissonPrefabs() {
-    auto* gm = GameManager::Instance.Get();
+    auto* gm = GameShell::Current();
     if (!gm) return;
-    const int selected = gm->MissionIndex();
-    const auto& datas = gm->MissionDatas();
+    const int selected = gm->State().MissionIndex();
+    const auto& datas = gm->State().MissionDatas();
     const std::string selectedName = selected < static_cast<int>(datas.size())
                                          ? datas[static_cast<std::size_t>(selected)].MissionName()
                                          : "";
@@ -171,7 +171,7 @@ void PlayerController::PhysicsStep(float dt) {
     _seconds += dt;
     if (auto* t = _timer.Get()) t->SetText(cleaning::ClockLabel(_seconds));
 
-    auto* gm = GameManager::Instance.Get();
+    auto* gm = GameShell::Current();
     if (_isMove) {
         Move(dt);
         if (!_isPlayingFootStepAudio) {
@@ -231,8 +231,8 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
     if (!cleaning::FarEnough(texel, lastPaintPixelPosition)) return;
     lastPaintPixelPosition = texel;
 
-    auto* gm = GameManager::Instance.Get();
-    int mission = gm ? gm->MissionIndex() : 0;
+    auto* gm = GameShell::Current();
+    int mission = gm ? gm->State().MissionIndex() : 0;
     int rate = Constants::MissonRate[static_cast<std::size_t>(mission)];
     SetProgress(cleaning::RemainingPercent(cm->DirtAmount, cm->DirtAmountTotal, rate));
 
@@ -241,7 +241,7 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
         _isWin = true;
         cm->CleanAllDirt();
         int seconds = static_cast<int>(_seconds);
-        if (gm) gm->SetMissionTime(seconds);
+        if (gm) gm->State().SetMissionTime(seconds);
         if (auto* v = _victoryParticle.Get()) v->Play();
         _isMove = false;
         if (gm) gm->PlayWinAudio();
@@ -280,8 +280,7 @@ void PlayerController::ShowHint(float dt) {
 }
 
 void PlayerController::OnHintBtnClick() {
-    if (auto* gm = GameManager::Instance.Get())
-        gm->PlayUIAudio(Constants::PathAudio_BtnClick, false);
+    if (auto* gm = GameShell::Current()) gm->PlayUIAudio(Constants::PathAudio_BtnClick, false);
     isShowHint = true;
 }
 
@@ -291,9 +290,9 @@ void PlayerController::InitWaterGun(int index) {
     _isWin = false;
     if (auto* old = _waterGun.Get()) engine::GameObject::Destroy(old->GetGameObject());
     _waterGun = {};
-    auto* gm = GameManager::Instance.Get();
+    auto* gm = GameShell::Current();
     if (!gm) return;
-    gm->SetWaterGunIndex(index);
+    gm->State().SetWaterGunIndex(index);
     auto* gun = gm->LoadPrefab(Constants::GunPrefabPath(index), true);
     if (!gun) {
         engine::Log::Error("no template for water gun " + std::to_string(index));
@@ -317,7 +316,7 @@ void PlayerController::InitWaterGun(int index) {
 
 void PlayerController::InitNozzleBtns() {
     _nozzleIndex = 0;
-    auto* gm = GameManager::Instance.Get();
+    auto* gm = GameShell::Current();
     auto* parent = _nozzleBtnsTrans.Get();
     for (int index = 0; index < 4 && gm && parent; ++index) {
         auto* go = gm->LoadPrefab(Constants::PathNozzlePrefab, false);
@@ -341,8 +340,7 @@ void PlayerController::InitNozzleBtns() {
 }
 
 void PlayerController::OnNozzleBtnClick(int index) {
-    if (auto* gm = GameManager::Instance.Get())
-        gm->PlayUIAudio(Constants::PathAudio_BtnClick_1, false);
+    if (auto* gm = GameShell::Current()) gm->PlayUIAudio(Constants::PathAudio_BtnClick_1, false);
     _nozzleIndex = index;
     switch (index) {
         case 0:
@@ -394,21 +392,21 @@ void PlayerController::SprayAngle_4() {
 }
 
 void PlayerController::RotateNozzle() {
-    if (auto* gm = GameManager::Instance.Get()) gm->PlayUIAudio(Constants::PathAudio_Nozzle, false);
+    if (auto* gm = GameShell::Current()) gm->PlayUIAudio(Constants::PathAudio_Nozzle, false);
     if (_angle == 0.0f) return;
     _isVertical = !_isVertical;
     if (auto* g = _waterGun.Get()) g->RotateNozzle(_isVertical);
 }
 
 void PlayerController::OnSprayButtonDown(const engine::ui::PointerEventData& baseData) {
-    if (auto* gm = GameManager::Instance.Get()) gm->PlayAudio(_sprayAudio, true);
+    if (auto* gm = GameShell::Current()) gm->PlayAudio(_sprayAudio, true);
     _isSpraying = true;
     if (auto* g = _waterGun.Get()) g->SetSprayActive(true);
     if (auto* j = _joystick.Get()) j->OnLookClickDown(baseData);
 }
 
 void PlayerController::OnSprayButtonUp() {
-    if (auto* gm = GameManager::Instance.Get()) gm->StopAudio();
+    if (auto* gm = GameShell::Current()) gm->StopAudio();
     _isSpraying = false;
     if (auto* g = _waterGun.Get()) g->SetSprayActive(false);
 }

@@ -6,7 +6,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/data/Constants.h"
-#include "game/data/GameManager.h"
+#include "game/data/GameShell.h"
+#include "game/data/GameState.h"
 
 namespace game {
 
@@ -29,7 +30,7 @@ void DialogBubble::Init() {
 void DialogBubble::Set(const std::string& text, Character character, std::function<void()> cb) {
     Init();
     if (auto* avatar = _avatar.Get()) {
-        auto* gm = GameManager::Instance.Get();
+        auto* gm = GameShell::Current();
         avatar->sprite =
             gm ? gm->LoadSprite(Constants::AvatarSpritePath(character), true) : nullptr;
     }

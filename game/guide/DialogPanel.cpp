@@ -8,7 +8,8 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/Constants.h"
-#include "game/data/GameManager.h"
+#include "game/data/GameShell.h"
+#include "game/data/GameState.h"
 #include "game/guide/DialogBubble.h"
 
 namespace game {
@@ -28,8 +29,8 @@ void DialogPanel::ShowDialog(std::function<void()> action) {
 // text shows.
 engine::Routine DialogPanel::InitDialog() {
     co_await engine::WaitSeconds(LinePause);
-    auto* gm = GameManager::Instance.Get();
-    const int m = gm ? gm->MissionIndex() : 0;
+    auto* gm = GameShell::Current();
+    const int m = gm ? gm->State().MissionIndex() : 0;
     const auto& lines = Constants::Dialog[static_cast<std::size_t>(m)];
     if (_index >= static_cast<int>(lines.size())) {
         SlideOut();

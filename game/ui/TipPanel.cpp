@@ -5,13 +5,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
-#include "game/data/GameManager.h"
+#include "game/data/GameShell.h"
 
 namespace game {
 
@@ -71,19 +70,18 @@ void TipPanel::ShowPanel(std::string_view title, std::string_view content,
                          std::function<void()> action1, std::function<void()> action2,
                          std::string_view button1Str, std::string_view button2Str) {
     GetGameObject()->SetActive(true);
-    if (auto* box = panel.Get()) {
-        auto& t = box->GetGameObject()->GetTransform();
-        // A dialog replaced while it pops in starts its pop-in again from nothing.
-        engine::Tweens::KillTweensOf(&t);
-        t.SetLocalScale(glm::vec3(0.0f));
-        engine::Tweens::Scale(t, 1.0f, PopInSeconds).SetEase(engine::Ease::OutBounce);
-    }
+    if (auto* box = panel.Get()) PopIn(box->GetGameObject()->GetTransform(), PopInSeconds);
     if (auto* t = titleText.Get()) t->SetText(std::string(title));
     if (auto* t = contentText.Get()) t->SetText(std::string(content));
     SetButton(_buttons[0], std::move(action1), button1Str);
     SetButton(_buttons[1], std::move(action2), button2Str);
     engine::Trace::Emit("dialog", {{"title", std::string(title)}});
     AdManager::ShowNative();
+}
+
+void TipPanel::ShowPanel(const TipRequest& request) {
+    ShowPanel(request.title, request.content, request.action1, request.action2, request.button1Str,
+              request.button2Str);
 }
 
 void TipPanel::SetButton(Slot& slot, std::function<void()> action, std::string_view caption) {
@@ -111,7 +109,7 @@ void TipPanel::OnButton2Click() {
 }
 
 void TipPanel::OnButtonClick(Slot& slot) {
-    if (auto* gm = GameManager::Instance.Get()) gm->PlayBtnClickAudio();
+    if (auto* shell = GameShell::Current()) shell->PlayBtnClickAudio();
     // The action may open another dialog, which replaces the stored action while it runs:
     // run a copy so the running function is not destroyed under itself.
     if (auto action = slot.action) action();

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/ui/Panel.h"
 
 namespace engine::ui {
 class Button;
@@ -26,7 +26,7 @@ namespace game {
 //   Showing  Mask click                 Hidden   hide only: no sound, no action
 //
 // A hidden panel never runs its stored actions; the next ShowPanel replaces them.
-class TipPanel : public engine::Component {
+class TipPanel : public TipDialog {
   public:
     // The tip panel that first ran Init; later ones leave it unchanged.
     static engine::Handle<TipPanel> Instance;
@@ -39,7 +39,7 @@ class TipPanel : public engine::Component {
     // Finds the children ("Panel", "Panel/TitleText", "Panel/ContentText",
     // "Panel/Buttons/Button1" with "Button1Text", the same for Button2, "Mask") and binds
     // the clicks. A missing child is logged; the rest still works.
-    void Init();
+    void Init() override;
 
     // Opens the dialog. A button shows only when its caption is not empty, sized to the
     // caption's preferred width + 100 by 70; an action may be empty (the button only
@@ -47,6 +47,7 @@ class TipPanel : public engine::Component {
     void ShowPanel(std::string_view title, std::string_view content, std::function<void()> action1,
                    std::function<void()> action2, std::string_view button1Str,
                    std::string_view button2Str);
+    void ShowPanel(const TipRequest& request) override;
     void HidePanel();
     void OnButton1Click();
     void OnButton2Click();

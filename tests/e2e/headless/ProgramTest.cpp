@@ -32,13 +32,35 @@ TEST(ProgramTest, HeadlessRunStartsTheMissionOnTheVirtualClock) {
     ASSERT_EQ(r.status, 0) << r.output;
     auto events = ReadTrace(trace);
     ASSERT_FALSE(events.empty());
+    // The menus' scene with the game manager first, then the mission as if chosen.
     auto loads = Events(events, "scene_loaded");
-    ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0]["scene"], "Main");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0]["scene"], "Start");
+    EXPECT_EQ(loads[1]["scene"], "Main");
+    auto states = Events(events, "panel_state");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["state"], "MainMenu");
+    EXPECT_EQ(states[1]["state"], "Mission");
     EXPECT_TRUE(Events(events, "error").empty()) << r.output;
     EXPECT_NEAR(events.back()["t"].get<double>(), 3.0, 0.05);
     EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite3"));
     EXPECT_TRUE(fs::exists(dir / "data" / "jetwash.log"));
+}
+
+TEST(ProgramTest, WithoutAMissionTheGameStartsOnTheMenusScene) {
+    auto dir = FreshFolder("menu-start");
+    auto trace = dir / "trace.jsonl";
+    auto r = RunProgram({"--headless", "--seconds", "1", "--data-dir", (dir / "data").string(),
+                         "--trace", trace.string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto events = ReadTrace(trace);
+    auto loads = Events(events, "scene_loaded");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["scene"], "Start");
+    auto states = Events(events, "panel_state");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0]["state"], "MainMenu");
+    EXPECT_TRUE(Events(events, "error").empty()) << r.output;
 }
 
 TEST(ProgramTest, TheExampleScriptWashesTheBinToTheWin) {

@@ -6,7 +6,6 @@
 #include "AdsFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/host/DesktopHost.h"
-#include "game/data/GameManager.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -69,10 +68,6 @@ TEST_F(AdManagerTest, FacadeLooksForTheActivityAgainWhileItIsMissing) {
 }
 
 TEST_F(AdManagerTest, QuitEndsTheRunWithoutTheHost) {
-    auto* root = engine::GameObject::Create("Root");
-    root->AddComponent<GameManager>();
-    engine.Frame(0.02f);
-    ASSERT_TRUE(GameManager::Instance);
     AdManager::Quit();
     EXPECT_TRUE(engine.QuitRequested());
     EXPECT_TRUE(host->Calls().empty());

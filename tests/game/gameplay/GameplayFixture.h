@@ -44,7 +44,6 @@
 #include "engine/ui/UiRegistry.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/AndroidTool.h"
-#include "game/data/GameManager.h"
 #include "game/gameplay/CleanManager.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/gameplay/JoystickManager.h"
@@ -54,6 +53,9 @@
 #include "game/services/AssetsManager.h"
 #include "game/services/AudioManager.h"
 #include "game/services/ObjectPool.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/ShellComponents.h"
+#include "tests/game/common/StartScene.h"
 
 namespace game::test {
 
@@ -223,28 +225,17 @@ class GameplayTest : public ::testing::Test {
         return go;
     }
 
-    // The game manager and its channels, started (it claims Instance).
+    // The game's Start scene, started: the game manager claims Instance.
     void MakeGameManager() {
-        auto* rootGo = engine::GameObject::Create("GameManager");
-        gm = rootGo->AddComponent<GameManager>();
-        struct Channel {
-            const char* name;
-            bool loop;
-            engine::Handle<engine::AudioSource> GameManager::*field;
-        };
-        const Channel channels[] = {
-            {"AudioSource", true, &GameManager::audioSource},
-            {"BgAudio", true, &GameManager::bgAudio},
-            {"UiAudio", false, &GameManager::uiAudio},
-            {"FootAudio", true, &GameManager::footAudio},
-            {"WinAudio", false, &GameManager::winAudio},
-        };
-        for (const auto& c : channels) {
-            auto* source = Child(rootGo, c.name)->AddComponent<engine::AudioSource>();
-            source->loop = c.loop;
-            gm->*(c.field) = engine::Handle<engine::AudioSource>(source);
-        }
-        engine.Frame(Step);
+        engine::RegisterAudioComponents();
+        RegisterShellComponents();
+        gm = testkit::LoadStartScene(engine);
+        ASSERT_TRUE(gm) << "the Start scene loads";
+    }
+    // A sound channel of the game manager by its object name ("AudioSource", "FootAudio").
+    static engine::AudioSource* Channel(const std::string& name) {
+        auto* go = testkit::StartObject(name);
+        return go ? go->GetComponent<engine::AudioSource>() : nullptr;
     }
 
     // The player, its controls and the dirty quad; not started yet.

@@ -90,7 +90,7 @@ TEST_F(MovementTest, WithoutAFloorTheDownwardPushIsAWholeUnitPerStep) {
 TEST_F(MovementTest, FootstepsFollowWalking) {
     Mission();
     AddFloor();
-    auto* foot = gm->footAudio.Get();
+    auto* foot = Channel("FootAudio");
     audio->ClearHistory();
 
     pc->SetDir({0, 0, 1});

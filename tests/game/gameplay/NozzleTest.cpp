@@ -69,7 +69,7 @@ TEST_F(NozzleTest, SetUpBuildsTheGunAndFourButtonsWithTheLastTwoLocked) {
     EXPECT_EQ(gun->Name(), "WaterGun_0") << "the copy suffix is cut off";
     EXPECT_EQ(gun->GetTransform().LocalPosition(), glm::vec3(0.0f));
     EXPECT_EQ(pc->_sprayPos.Get(), &gun->FindChild("SprayPos")->GetTransform());
-    EXPECT_EQ(gm->WaterGunIndex(), 0);
+    EXPECT_EQ(gm->State().WaterGunIndex(), 0);
     EXPECT_EQ(pc->_angle, 0.0f);
     EXPECT_EQ(pc->_sprayAudio, Constants::PathAudio_A);
     EXPECT_EQ(Gun()._sprayAngle, WaterGun::SprayAngle::Angle_0);
@@ -284,7 +284,7 @@ TEST_F(NozzleTest, ChoosingWhileSprayingWidensTheNextFanButKeepsTheJetAndSound) 
     pc->OnSprayButtonDown(Pointer({1500, 300}));
     EXPECT_TRUE(Jet().ActiveSelf());
     EXPECT_EQ(Plays("AudioSource", "Audios/Audio_A"), 1);
-    EXPECT_TRUE(gm->audioSource->loop);
+    EXPECT_TRUE(Channel("AudioSource")->loop);
     Steps(7);  // a straight tick
     EXPECT_EQ(CountGreen(Mask(), 0), 1);
 
@@ -296,12 +296,12 @@ TEST_F(NozzleTest, ChoosingWhileSprayingWidensTheNextFanButKeepsTheJetAndSound) 
     EXPECT_TRUE(Jet().ActiveSelf()) << "the jet effect stays";
     EXPECT_FALSE(Fan().ActiveSelf());
     EXPECT_EQ(audio->History().size(), 2u) << "the click only";
-    EXPECT_EQ(gm->audioSource->Clip()->Path(), "Audios/Audio_A");
-    EXPECT_TRUE(gm->audioSource->IsPlaying());
+    EXPECT_EQ(Channel("AudioSource")->Clip()->Path(), "Audios/Audio_A");
+    EXPECT_TRUE(Channel("AudioSource")->IsPlaying());
     EXPECT_FALSE(engine::Tweens::IsTweening(&SprayPoint())) << "no shake until pressed again";
 
     pc->OnSprayButtonUp();
-    EXPECT_FALSE(gm->audioSource->IsPlaying());
+    EXPECT_FALSE(Channel("AudioSource")->IsPlaying());
     EXPECT_FALSE(pc->_isSpraying);
     pc->OnSprayButtonDown(Pointer({1500, 300}));
     EXPECT_FALSE(Jet().ActiveSelf());
@@ -361,7 +361,7 @@ TEST_F(NozzleTest, ATrialGunReplacesTheGunWithTheStraightJetAndKeepsTheHighlight
     auto* gunPos = player->FindChild("Main Camera/GunPos");
     ASSERT_EQ(gunPos->ChildCount(), 1u) << "the old gun is gone";
     EXPECT_EQ(gunPos->Child(0)->Name(), "WaterGun_1");
-    EXPECT_EQ(gm->WaterGunIndex(), 1);
+    EXPECT_EQ(gm->State().WaterGunIndex(), 1);
     EXPECT_EQ(pc->_angle, 0.0f);
     EXPECT_FALSE(pc->_isVertical);
     EXPECT_EQ(pc->_sprayPos.Get(), &gunPos->Child(0)->FindChild("SprayPos")->GetTransform());

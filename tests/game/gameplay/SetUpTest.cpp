@@ -19,8 +19,7 @@ class SetUpTest : public GameplayTest {
         std::filesystem::create_directories(root / "Textures");
         ASSERT_TRUE(mask.SavePng(root / "Textures/Mask.png"));
         MakeGameManager();
-        gm->InitMissionData();
-        const auto& datas = gm->MissionDatas();
+        const auto& datas = gm->State().MissionDatas();
         ASSERT_EQ(datas.size(), 8u);
         for (int i = 0; i < 8; ++i) {
             const auto& spot = Constants::PlayerMissionPos[static_cast<std::size_t>(i)];
@@ -48,7 +47,7 @@ class SetUpMissionTest : public SetUpTest, public ::testing::WithParamInterface<
 TEST_P(SetUpMissionTest, OnlyTheSelectedMissionIsDirtyAndThePlayerFacesIt) {
     const int mission = GetParam();
     WriteMissions();
-    gm->SetMissionIndex(mission);
+    gm->State().SetMissionIndex(mission);
     audio->ClearHistory();
     BuildMission();
     engine.Frame(Step);
@@ -69,7 +68,7 @@ TEST_P(SetUpMissionTest, OnlyTheSelectedMissionIsDirtyAndThePlayerFacesIt) {
     EXPECT_EQ(surface->GetMaterial()->GetFloat("_Value"), 1.0f);
     EXPECT_EQ(progressText->GetText(), "100%");
     EXPECT_EQ(pc->_missionNameTxt->GetText(),
-              gm->MissionDatas()[static_cast<std::size_t>(mission)].MissionName());
+              gm->State().MissionDatas()[static_cast<std::size_t>(mission)].MissionName());
 
     // Placed at the mission's spot, turned toward the object's origin; the start view
     // mirrors the pitch, so an origin above the eye is looked down on by the same angle.

@@ -216,7 +216,7 @@ TEST_F(SprayTest, BarAndLabelLagOneStampBehindAndTheWinComesInOrder) {
     Mission(Brush(32, 64, 0));
     auto trace = OpenTrace();
     ASSERT_EQ(Constants::MissonRate[0], 30);
-    ASSERT_EQ(gm->MissionIndex(), 0);
+    ASSERT_EQ(gm->State().MissionIndex(), 0);
     pc->SetDir({0, 0, 1});
     ASSERT_TRUE(pc->_isMove);
     audio->ClearHistory();
@@ -239,7 +239,7 @@ TEST_F(SprayTest, BarAndLabelLagOneStampBehindAndTheWinComesInOrder) {
     EXPECT_TRUE(pc->_isWin);
     EXPECT_EQ(CountGreen(Mask(), 0), 64 * 64) << "the mask is cleared";
     EXPECT_EQ(cm->DirtAmount, 0.0f);
-    EXPECT_EQ(gm->MissionTime(), 37);
+    EXPECT_EQ(gm->State().MissionTime(), 37);
     EXPECT_TRUE(victory->IsPlaying());
     EXPECT_FALSE(pc->_isMove) << "the win stops walking";
     EXPECT_EQ(Plays("WinAudio", "Audios/Win"), 1);
@@ -257,10 +257,10 @@ TEST_F(SprayTest, BarAndLabelLagOneStampBehindAndTheWinComesInOrder) {
     EXPECT_EQ(SpawnCounter::spawns, 10);
 
     // The victory effect's end opens the win panel.
-    EXPECT_NE(gm->panelState, PanelState::Win);
+    EXPECT_NE(gm->GetPanelState(), PanelState::Win);
     Steps(30);
     EXPECT_FALSE(victory->IsPlaying());
-    EXPECT_EQ(gm->panelState, PanelState::Win);
+    EXPECT_EQ(gm->GetPanelState(), PanelState::Win);
 
     auto wins = TraceEvents(trace, "win");
     ASSERT_EQ(wins.size(), 1u);

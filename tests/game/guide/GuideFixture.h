@@ -19,6 +19,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -32,10 +33,12 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRegistry.h"
 #include "engine/ui/UiSystem.h"
-#include "game/data/DataComponents.h"
-#include "game/data/GameManager.h"
 #include "game/guide/GuideComponents.h"
 #include "game/services/AssetsManager.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/ShellComponents.h"
+#include "game/ui/UiComponents.h"
+#include "tests/game/common/StartScene.h"
 
 namespace game::test {
 
@@ -74,7 +77,9 @@ class GuideTest : public ::testing::Test {
         engine::RegisterRenderLoaders();
         engine::ComponentRegistry::Reset();
         engine::ui::RegisterUiComponents();
-        RegisterDataComponents();
+        engine::RegisterAudioComponents();
+        RegisterUiComponents();
+        RegisterShellComponents();
         RegisterGuideComponents();
         AssetsManager::ResetInstanceForTests();
         engine.GetInput().SetScreenSize({1920.0f, 1080.0f});
@@ -154,12 +159,10 @@ class GuideTest : public ::testing::Test {
         Frame();
     }
 
-    // The game manager with a selected mission, started (it claims Instance).
+    // The game's Start scene, started, with a selected mission.
     GameManager* MakeGameManager(int mission) {
-        auto* go = engine::GameObject::Create("GameManager");
-        auto* gm = go->AddComponent<GameManager>();
-        gm->SetMissionIndex(mission);
-        Frame();
+        auto* gm = testkit::LoadStartScene(engine);
+        if (gm) gm->State().SetMissionIndex(mission);
         return gm;
     }
 };

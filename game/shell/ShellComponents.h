@@ -3,6 +3,6 @@
 namespace game {
 
 // Registers the components of this module with the component registry ("GameManager").
-void RegisterDataComponents();
+void RegisterShellComponents();
 
 }  // namespace game

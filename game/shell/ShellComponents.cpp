@@ -1,11 +1,11 @@
-#include "game/data/DataComponents.h"
+#include "game/shell/ShellComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
-#include "game/data/GameManager.h"
+#include "game/shell/GameManager.h"
 
 namespace game {
 
-void RegisterDataComponents() {
+void RegisterShellComponents() {
     engine::ComponentRegistry::Register<GameManager>("GameManager");
 }
 
