@@ -14,10 +14,13 @@ class AdCallBack {
   public:
     AdCallBack() = default;
     AdCallBack(std::nullptr_t) {}
+    // An empty callable (an empty std::function, a null function pointer) makes an empty
+    // callback, so "is anything waiting" stays true only for something that can run.
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, AdCallBack> &&
                                                 std::is_invocable_r_v<void, F&>>>
     AdCallBack(F fn) {
-        _targets.push_back({NextId(), std::function<void()>(std::move(fn))});
+        std::function<void()> target(std::move(fn));
+        if (target) _targets.push_back({NextId(), std::move(target)});
     }
 
     explicit operator bool() const { return !_targets.empty(); }

@@ -63,6 +63,21 @@ TEST(ProgramTest, WithoutAMissionTheGameStartsOnTheMenusScene) {
     EXPECT_TRUE(Events(events, "error").empty()) << r.output;
 }
 
+TEST(ProgramTest, ASuccessWithNoRewardWaitingIsOneLogLineAndTheRunGoesOn) {
+    auto dir = FreshFolder("empty-reward");
+    auto script = dir / "empty.script";
+    std::ofstream(script) << "wait 0.5\nhost AndroidObj AdSuccessCallBack 1\nwait 1\n";
+    auto trace = dir / "trace.jsonl";
+    auto r = RunProgram({"--headless", "--mission", "0", "--script", script.string(), "--trace",
+                         trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto events = ReadTrace(trace);
+    auto errors = Events(events, "error");
+    ASSERT_EQ(errors.size(), 1u) << r.output;
+    EXPECT_EQ(errors[0]["text"], "此委托没有数据OnAdd");
+    EXPECT_GE(events.back()["t"].get<double>(), 1.49) << "the last wait ran";
+}
+
 TEST(ProgramTest, TheExampleScriptWashesTheBinToTheWin) {
     auto dir = FreshFolder("wash-first-mission");
     auto trace = dir / "trace.jsonl";

@@ -246,6 +246,33 @@ TEST_F(AndroidToolTest, DestroyedBridgeIsMadeAgain) {
     EXPECT_NE(engine::GameObject::Find("AndroidObj"), nullptr);
 }
 
+TEST(AdCallBackTest, AnEmptyCallableMakesAnEmptyCallback) {
+    void (*nullFunction)() = nullptr;
+    const AdCallBack made[] = {AdCallBack(std::function<void()>()), AdCallBack(nullFunction),
+                               AdCallBack(nullptr), AdCallBack()};
+    for (const auto& callBack : made) {
+        EXPECT_FALSE(callBack);
+        EXPECT_EQ(callBack.TargetCount(), 0u);
+        EXPECT_NO_THROW(callBack());
+    }
+    int runs = 0;
+    AdCallBack one([&] { ++runs; });
+    one += AdCallBack(std::function<void()>());
+    EXPECT_EQ(one.TargetCount(), 1u) << "adding nothing adds no target";
+    one();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(AndroidToolTest, ASuccessForAnEmptyFunctionIsLoggedAndTheGameGoesOn) {
+    AndroidTool::single().CallAdEvent(AndroidToolEnum::OnAdd, std::function<void()>());
+    EXPECT_NO_THROW(Success("1"));
+    EXPECT_EQ(LogCount("此委托没有数据OnAdd"), 1);
+    int runs = 0;
+    AndroidTool::single().CallAdEvent(AndroidToolEnum::OnAdd, [&] { ++runs; });
+    Success("1");
+    EXPECT_EQ(runs, 1) << "the next reward still pays";
+}
+
 TEST(AdCallBackTest, CombinesRemovesAndCompares) {
     std::vector<char> ran;
     AdCallBack a([&] { ran.push_back('a'); });
