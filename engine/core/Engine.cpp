@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 namespace engine {
@@ -91,8 +92,14 @@ void Engine::DeliverMessages() {
             if (!h || !h->IsActiveAndEnabled()) continue;
             if (auto* handler = h->FindMessageHandler(m.method)) {
                 Component::MessageHandler fn = *handler;
-                fn(m.arg);
                 handled = true;
+                // One message that fails must not end the frame, nor the run.
+                try {
+                    fn(m.arg);
+                } catch (const std::exception& e) {
+                    Log::Error("SendMessage: '" + m.object + "'." + m.method +
+                               " failed: " + e.what());
+                }
             }
         }
         if (!handled)

@@ -1,8 +1,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace engine;
 
@@ -155,6 +158,23 @@ TEST_F(TransformTest, MessagesArriveNextFrameAndUnknownOnesAreDropped) {
     engine.SendMessage("AndroidObj", "AdSuccessCallBack", "4");
     engine.Frame(0.02f);
     EXPECT_EQ(l->got.size(), 1u) << "an inactive object does not receive";
+}
+
+TEST_F(TransformTest, AFailingMessageIsLoggedAndTheOthersStillArrive) {
+    auto* obj = GameObject::Create("AndroidObj");
+    auto* l = obj->AddComponent<Listener>();
+    l->RegisterMessage("Broken", [](const std::string&) { throw std::bad_function_call(); });
+    std::vector<std::string> errors;
+    int id = Log::AddListener([&errors](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    engine.SendMessage("AndroidObj", "Broken", "1");
+    engine.SendMessage("AndroidObj", "AdSuccessCallBack", "2");
+    EXPECT_NO_THROW(engine.Frame(0.02f));
+    Log::RemoveListener(id);
+    EXPECT_EQ(l->got, (std::vector<std::string>{"2"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'AndroidObj'.Broken failed"), std::string::npos) << errors[0];
 }
 
 }  // namespace
