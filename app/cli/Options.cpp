@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string_view>
 #include <system_error>
 
+#include "engine/core/CharConv.h"
 #include "engine/host/HostFactory.h"
 
 namespace app {
@@ -20,7 +20,7 @@ bool ParseNumber(const std::string& text, T& out) {
     if (text.empty()) return false;
     const char* first = text.data();
     const char* last = first + text.size();
-    auto [ptr, ec] = std::from_chars(first, last, out);
+    auto [ptr, ec] = engine::FromChars(first, last, out);
     return ec == std::errc() && ptr == last;
 }
 

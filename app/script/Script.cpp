@@ -1,12 +1,12 @@
 #include "app/script/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <sstream>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,7 +29,7 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 bool Number(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = engine::FromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -18,7 +19,7 @@ namespace engine {
 // It runs at once up to its first wait, then resumes on the frame its wait is over.
 // It ends with its object (deactivation or destruction), or when it returns.
 class Routine {
-public:
+  public:
     struct promise_type {
         enum class Wait { None, Seconds, Frame };
         Wait wait = Wait::None;
@@ -26,14 +27,14 @@ public:
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : _h(h) {}
@@ -53,7 +54,7 @@ public:
     bool Done() const { return !_h || _h.done(); }
     Handle Release() { return std::exchange(_h, {}); }
 
-private:
+  private:
     void Reset() {
         if (_h) _h.destroy();
         _h = {};

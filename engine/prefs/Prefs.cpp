@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <ctime>
 #include <limits>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
@@ -121,7 +121,7 @@ void RemoveWithJournal(const fs::path& file) {
 nlohmann::json TraceNumber(float f) {
     if (!std::isfinite(f)) return nullptr;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, f);
     if (ec != std::errc()) return static_cast<double>(f);
     return std::strtod(std::string(buf, end).c_str(), nullptr);
 }
