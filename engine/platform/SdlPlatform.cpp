@@ -34,6 +34,20 @@ std::string GlString(unsigned name) {
 
 constexpr unsigned GlVendor = 0x1F00, GlRenderer = 0x1F01, GlVersion = 0x1F02;
 
+// The context the renderer's shaders are written for: desktop OpenGL 3.3 core, or in the
+// browser OpenGL ES 3.0, which is WebGL 2 ("OpenGL ES 3.0 (WebGL 2.0 ...)").
+struct GlRequest {
+    int minor;
+    SDL_GLprofile profile;
+    const char* versionFormat;
+    const char* name;
+};
+#ifdef __EMSCRIPTEN__
+constexpr GlRequest RequiredGl{0, SDL_GL_CONTEXT_PROFILE_ES, "OpenGL ES %d.%d", "OpenGL ES 3.0"};
+#else
+constexpr GlRequest RequiredGl{3, SDL_GL_CONTEXT_PROFILE_CORE, "%d.%d", "OpenGL 3.3 core"};
+#endif
+
 // SDL falls back to these when no display answers. A window there is never seen, so it only
 // counts when SDL_VIDEODRIVER asked for it by name.
 bool IsUnseenDriver(const char* driver) {
@@ -109,8 +123,8 @@ bool SdlPlatform::Open(const WindowOptions& options) {
     if (!_controllers) Log::Warning("Platform: game controllers unavailable: " + SdlError());
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, RequiredGl.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, RequiredGl.profile);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -127,7 +141,7 @@ bool SdlPlatform::Open(const WindowOptions& options) {
     }
     _context = SDL_GL_CreateContext(_window);
     if (!_context) {
-        Log::Error("Platform: no OpenGL 3.3 core context: " + SdlError());
+        Log::Error(std::string("Platform: no ") + RequiredGl.name + " context: " + SdlError());
         return false;
     }
     SDL_GL_MakeCurrent(_window, _context);
@@ -136,8 +150,10 @@ bool SdlPlatform::Open(const WindowOptions& options) {
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     std::string version = GlString(GlVersion);
     int major = 0, minor = 0;
-    if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) != 2 || major * 10 + minor < 33) {
-        Log::Error("Platform: no OpenGL 3.3 core context (got '" + version + "')");
+    if (std::sscanf(version.c_str(), RequiredGl.versionFormat, &major, &minor) != 2 ||
+        major * 10 + minor < 30 + RequiredGl.minor) {
+        Log::Error(std::string("Platform: no ") + RequiredGl.name + " context (got '" + version +
+                   "')");
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

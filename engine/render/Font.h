@@ -15,12 +15,20 @@ enum class FontWeight { Regular, Bold };
 // one error naming the file and the package (fonts-noto-cjk) and text measures as empty.
 class Fonts {
   public:
+#ifdef __EMSCRIPTEN__
+    // The browser build packs the Simplified Chinese faces cut down to the game's glyphs
+    // (scripts/web), one face per file.
+    static constexpr const char* DefaultRegular = "/assets/Fonts/NotoSansSC-Regular.otf";
+    static constexpr const char* DefaultBold = "/assets/Fonts/NotoSansSC-Bold.otf";
+    static constexpr int SimplifiedChineseFace = 0;
+#else
     static constexpr const char* DefaultRegular =
         "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     static constexpr const char* DefaultBold =
         "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
     // Face index of Simplified Chinese inside the .ttc collections.
     static constexpr int SimplifiedChineseFace = 2;
+#endif
 
     // Opens TTF and checks both files; true when both exist. Safe to call again (the
     // check and the error happen once per set of paths).

@@ -1,11 +1,10 @@
 #include "engine/render/GpuMesh.h"
 
-#include <epoxy/gl.h>
-
 #include <map>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/Gl.h"
 #include "engine/render/GlState.h"
 #include "engine/render/VertexLayout.h"
 

@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -10,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Gl.h"
 #include "engine/render/GpuMesh.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -47,13 +47,10 @@ bool ContextUsable() {
         Log::Error("Renderer: no current OpenGL context");
         return false;
     }
-    int version = epoxy_gl_version();
-    if (version < 33 || epoxy_is_desktop_gl() == 0) {
-        Log::Error("Renderer: OpenGL 3.3 core is needed, the context offers " +
-                   std::to_string(version / 10) + "." + std::to_string(version % 10));
-        return false;
-    }
-    return true;
+    std::string why;
+    if (gl::ContextSupported(why)) return true;
+    Log::Error("Renderer: " + why);
+    return false;
 }
 
 // Binds a material texture to `unit` and says whether there was one.

@@ -1,11 +1,10 @@
 #include "engine/render/Shaders.h"
 
-#include <epoxy/gl.h>
-
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/Gl.h"
 
 namespace engine {
 
@@ -13,10 +12,10 @@ namespace {
 
 // ---- sources -----------------------------------------------------------------------
 // World space is left-handed; the view matrix flips Z, so lighting is done on world
-// vectors here and never depends on handedness.
+// vectors here and never depends on handedness. Each source is GLSL that reads the same
+// in 3.30 core and ES 3.00; the version line and precision come from gl::ShaderPrelude.
 
-const char* MeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* MeshVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -61,7 +60,7 @@ void main() {
     "    return base;\n"                                           \
     "}\n"
 
-const char* StandardFragment = "#version 330 core\n" JW_LIGHTING JW_SURFACE R"(
+const char* StandardFragment = JW_LIGHTING JW_SURFACE R"(
 void main() {
     vec4 base = Base();
     fragColor = vec4(Lit(base.rgb, vNormal), base.a);
@@ -70,7 +69,7 @@ void main() {
 
 // The object's own look, with grime laid over where the mask's green is high. Without a
 // grime texture the grime is the dirt colour broken up by a little value noise.
-const char* DirtFragment = "#version 330 core\n" JW_LIGHTING JW_SURFACE R"(
+const char* DirtFragment = JW_LIGHTING JW_SURFACE R"(
 uniform sampler2D _DirtMask;
 uniform float uHasDirtMask;
 uniform sampler2D _DirtTex;
@@ -100,8 +99,7 @@ void main() {
 }
 )";
 
-const char* UiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* UiVertex = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
@@ -114,8 +112,7 @@ void main() {
 }
 )";
 
-const char* UiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* UiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
@@ -124,8 +121,7 @@ void main() { fragColor = texture(uTex, vUv) * vColor; }
 
 // Dims everything but a hole. Positions are worked out in canvas-local units from the
 // window pixel, so the hole matches the numbers the UI computes.
-const char* GuideMaskFragment = R"(#version 330 core
-in vec2 vUv;
+const char* GuideMaskFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform vec2 uCanvasOrigin;
@@ -154,8 +150,7 @@ void main() {
 }
 )";
 
-const char* ParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* ParticleVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -169,8 +164,7 @@ void main() {
 )";
 
 // Without a texture a particle is a soft round puff.
-const char* ParticleFragment = R"(#version 330 core
-in vec2 vUv;
+const char* ParticleFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D _MainTex;
 uniform float uHasMainTex;
@@ -190,7 +184,10 @@ void main() {
 
 unsigned Compile(GLenum type, const char* source, const std::string& name) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {
+        gl::ShaderPrelude(type == GL_VERTEX_SHADER ? gl::Stage::Vertex : gl::Stage::Fragment),
+        source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = GL_FALSE;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -2,13 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/Gl.h"
 #include "engine/render/GlState.h"
 
 namespace engine {

@@ -1,7 +1,6 @@
 #include "engine/render/UiPainter.h"
 
-#include <epoxy/gl.h>
-
+#include "engine/render/Gl.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/VertexLayout.h"
 
