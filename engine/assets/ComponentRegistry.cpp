@@ -77,8 +77,11 @@ std::vector<std::string> ComponentRegistry::HandlerNames(std::string_view typeNa
 Component* ComponentRegistry::Find(const GameObject& object, std::string_view typeName) {
     auto it = Entries().find(typeName);
     if (it == Entries().end()) return nullptr;
-    for (auto& c : object.Components())
-        if (std::type_index(typeid(*c)) == it->second.type && !c->IsDestroying()) return c.get();
+    for (auto& c : object.Components()) {
+        const Component& component = *c;  // typeid of a plain reference: no call inside it
+        if (std::type_index(typeid(component)) == it->second.type && !c->IsDestroying())
+            return c.get();
+    }
     return nullptr;
 }
 
