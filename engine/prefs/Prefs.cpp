@@ -526,6 +526,7 @@ bool Prefs::Commit(std::span<const Change> changes) {
                 if (c.op == Change::Op::Set)
                     Trace::Emit("prefs_write", {{"key", c.key}, {"value", Shown(c.value)}});
             _pending.clear();
+            if (_onCommit) _onCommit();
             return true;
         }
         if (attempt == 0 && _persistent && IsDamage(rc)) {

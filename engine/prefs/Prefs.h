@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -89,6 +90,10 @@ class Prefs {
     // Every write already commits; kept for callers that flush by habit.
     void Save() {}
 
+    // Called after every commit to the file. Where the file system is a copy kept in
+    // memory (the browser's), the platform carries the file over to lasting storage here.
+    void SetCommitListener(std::function<void()> listener) { _onCommit = std::move(listener); }
+
   private:
     enum class Kind { Int = 0, Float = 1, Text = 2 };
     enum class Opened { Ok, Damaged, Locked, Unreadable, ReadOnly };
@@ -136,6 +141,7 @@ class Prefs {
     int _lastRc = 0;  // of the last failed Connect or Prepare
     // Why the store is in memory, for the trace of each write it cannot save.
     std::string _memoryReason;
+    std::function<void()> _onCommit;
     // Values the file did not take, written again with the next transaction.
     std::map<std::string, Owned, std::less<>> _pending;
 };

@@ -425,6 +425,31 @@ TEST_F(PrefsTest, EveryWriteIsOnDiskWhenTheCallReturns) {
     EXPECT_TRUE(lines.empty());
 }
 
+// The browser copies the store to lasting storage from this call, so it comes once per
+// commit, after the commit is in the file, and never for a write that was not saved.
+TEST_F(PrefsTest, TheCommitListenerHearsEachCommitOnceTheFileHasIt) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    std::vector<std::optional<std::string>> seen;  // Coin_0 in the file at each call
+    p.SetCommitListener([&] { seen.push_back(on_disk::Value(File(), "Coin_0")); });
+    EXPECT_TRUE(p.SetInt("Coin_0", 7));
+    EXPECT_TRUE(p.SetTogether({{"Coin_0", 8}, {"EquipData3", 1}}));
+    EXPECT_TRUE(p.DeleteKey("Coin_0"));
+    EXPECT_TRUE(p.SetInt("Coin_0", 9));
+    EXPECT_TRUE(p.DeleteAll());
+    EXPECT_EQ(seen,
+              (std::vector<std::optional<std::string>>{"7", "8", std::nullopt, "9", std::nullopt}));
+
+    fs::path notDir = dir / "file";
+    WriteFile(notDir, "x");
+    Prefs memory;
+    int calls = 0;
+    memory.SetCommitListener([&] { ++calls; });
+    EXPECT_FALSE(memory.Open(notDir));
+    EXPECT_FALSE(memory.SetInt("Coin_0", 1));
+    EXPECT_EQ(calls, 0) << "nothing reached a file";
+}
+
 // A batch that the store refuses half way keeps none of it, and is written whole with the
 // next write that gets through.
 TEST_F(PrefsTest, ARefusedBatchKeepsNothingAndIsRetriedWhole) {
