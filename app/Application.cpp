@@ -51,7 +51,8 @@
 //   3. back-ends    engine, window or headless platform, renderer, sound, UI, physics
 //   4. host         ad settings, the host activity, the bridge object, the video overlay
 //   5. first scene  "Start" (the menus and the game manager), or the viewer or UI demo
-//   6. loop         frames until a quit, the time or frame budget, or the script's end
+//   6. loop         frames until a quit, the time or frame budget, or the script's end;
+//                   RunGame loops over them, the browser calls one per display frame
 //
 // Content comes before the back-ends so a run that cannot start opens no window.
 namespace app {
@@ -262,60 +263,139 @@ bool SaveScriptShots(Run& run) {
     return ok;
 }
 
-int RunLoop(Run& run, const Options& options) {
-    auto& engine = run.engine;
-    FrameClock clock(!options.headless && !run.script);
-    const bool endsWithScript = options.headless && !options.seconds && !options.frames;
-    int status = 0;
+// The loop's own state from one frame to the next.
+struct Loop {
+    explicit Loop(bool realTime) : clock(realTime) {}
+    FrameClock clock;
     long long frames = 0;
-    while (!engine.QuitRequested() && !BudgetSpent(run, options, frames)) {
-        float dt = clock.Next();
-        if (run.script) {
-            if (!run.script->Step(dt)) {
-                std::cerr << "jetwash: " << run.script->Error() << "\n";
-                status = 1;
-                break;
-            }
-            if (run.script->Done() && endsWithScript) break;
+    int status = 0;
+};
+
+// One frame of the loop; false once the run is over (loop.status says how it ended).
+bool RunFrame(Run& run, const Options& options, Loop& loop) {
+    auto& engine = run.engine;
+    if (engine.QuitRequested() || BudgetSpent(run, options, loop.frames)) return false;
+    const bool endsWithScript = options.headless && !options.seconds && !options.frames;
+    float dt = loop.clock.Next();
+    if (run.script) {
+        if (!run.script->Step(dt)) {
+            std::cerr << "jetwash: " << run.script->Error() << "\n";
+            loop.status = 1;
+            return false;
         }
-        engine.Frame(dt);
-        ++frames;
-        if (!SaveScriptShots(run)) status = 1;
-        if (run.renderer && !options.screenshotPath.empty() &&
-            engine.GetTime().time + 1e-5 >= options.screenshotAfter) {
-            if (!run.renderer->SaveScreenshot(options.screenshotPath)) status = 1;
-            break;
-        }
-        run.platform->SwapBuffers();
-        if (status != 0) break;
+        if (run.script->Done() && endsWithScript) return false;
     }
-    engine::Log::Info("stopped after " + std::to_string(frames) + " frames, " +
-                      std::to_string(engine.GetTime().time) + " s of game time");
-    return status;
+    engine.Frame(dt);
+    ++loop.frames;
+    if (!SaveScriptShots(run)) loop.status = 1;
+    if (run.renderer && !options.screenshotPath.empty() &&
+        engine.GetTime().time + 1e-5 >= options.screenshotAfter) {
+        if (!run.renderer->SaveScreenshot(options.screenshotPath)) loop.status = 1;
+        return false;
+    }
+    run.platform->SwapBuffers();
+    return loop.status == 0;
 }
 
 }  // namespace
 
+struct GameRun::State {
+    explicit State(const Options& o) : options(o) {}
+    Options options;
+    std::unique_ptr<Run> run;
+    std::optional<Loop> loop;
+    bool hostStarted = false;
+    bool over = true;
+    int status = 1;
+};
+
+GameRun::GameRun(const Options& options) : _s(std::make_unique<State>(options)) {
+    auto& s = *_s;
+    if (!OpenSaves(s.options)) return;
+    auto assets = CheckContent(s.options);
+    if (!assets) return;
+    s.run = std::make_unique<Run>();
+    if (!StartBackends(*s.run, s.options)) return;
+    StartHost(*s.run, s.options, *assets);
+    s.hostStarted = true;
+    if (!LoadFirstScene(*s.run, s.options)) {
+        s.status = s.options.viewModel.empty() ? 1 : 2;
+        return;
+    }
+    if (!LoadScriptFile(*s.run, s.options)) return;
+    s.loop.emplace(!s.options.headless && !s.run->script);
+    s.over = false;
+    s.status = 0;
+}
+
+GameRun::~GameRun() {
+    if (_s->loop) _s->run->synthetic.ReleaseAll();
+    if (_s->hostStarted) engine::Host::Install(nullptr);
+}
+
+bool GameRun::Ok() const {
+    return _s->loop.has_value();
+}
+
+int GameRun::Status() const {
+    return _s->status;
+}
+
+bool GameRun::Frame() {
+    auto& s = *_s;
+    if (s.over) return false;
+    if (RunFrame(*s.run, s.options, *s.loop)) return true;
+    s.over = true;
+    s.status = s.loop->status;
+    engine::Log::Info("stopped after " + std::to_string(s.loop->frames) + " frames, " +
+                      std::to_string(s.run->engine.GetTime().time) + " s of game time");
+    return false;
+}
+
 int RunGame(const Options& options) {
-    if (!OpenSaves(options)) return 1;
-    auto assets = CheckContent(options);
-    if (!assets) return 1;
-
-    Run run;
-    if (!StartBackends(run, options)) return 1;
-    StartHost(run, options, *assets);
-    if (!LoadFirstScene(run, options)) {
-        engine::Host::Install(nullptr);
-        return options.viewModel.empty() ? 1 : 2;
+    GameRun run(options);
+    while (run.Frame()) {
     }
-    if (!LoadScriptFile(run, options)) {
-        engine::Host::Install(nullptr);
-        return 1;
-    }
-    int status = RunLoop(run, options);
+    return run.Status();
+}
 
-    run.synthetic.ReleaseAll();
-    engine::Host::Install(nullptr);
+std::optional<Options> PrepareRun(const std::vector<std::string>& args, int& status) {
+    status = 0;
+    auto parsed = ParseOptions(args);
+    if (!parsed.options) {
+        std::cerr << "jetwash: " << parsed.error << "\n" << Usage();
+        status = 2;
+        return std::nullopt;
+    }
+    const Options& options = *parsed.options;
+    if (options.help) {
+        std::cout << Usage();
+        return std::nullopt;
+    }
+    if (options.version) {
+        std::cout << VersionText() << "\n";
+        return std::nullopt;
+    }
+    if (auto bad = CheckFolders(options); !bad.empty()) {
+        std::cerr << "jetwash: " << bad << "\n";
+        status = 2;
+        return std::nullopt;
+    }
+    if (!options.tracePath.empty() && !engine::Trace::Open(options.tracePath)) {
+        std::cerr << "jetwash: cannot write the trace to " << options.tracePath << "\n";
+        status = 2;
+        return std::nullopt;
+    }
+    return options;
+}
+
+int EndRun(const Options& options, int status) {
+    engine::Fonts::Shutdown();  // after every label is gone
+    engine::Log::FlushRepeats();
+    if (!engine::Trace::Close()) {
+        std::cerr << "jetwash: the trace " << options.tracePath.string() << " is incomplete\n";
+        if (status == 0) status = 1;
+    }
     return status;
 }
 
