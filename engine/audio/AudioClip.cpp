@@ -184,10 +184,22 @@ std::optional<ClipInfo> ReadInfo(const fs::path& file, std::string& why) {
     }
     unsigned char magic[4] = {};
     ReadAt(in, 0, magic, 4);
-    if (std::memcmp(magic, "OggS", 4) == 0) return ReadOggInfo(in, size, why);
-    if (std::memcmp(magic, "RIFF", 4) == 0) return ReadWavInfo(in, size, why);
-    why = "neither WAV nor Ogg";
-    return std::nullopt;
+    std::optional<ClipInfo> info;
+    if (std::memcmp(magic, "OggS", 4) == 0) {
+        info = ReadOggInfo(in, size, why);
+    } else if (std::memcmp(magic, "RIFF", 4) == 0) {
+        info = ReadWavInfo(in, size, why);
+    } else {
+        why = "neither WAV nor Ogg";
+    }
+    // A header's rate is a 32-bit field: past any real rate it is damage, not sound.
+    constexpr int MaxRate = 768000;
+    if (info && (info->sampleRate <= 0 || info->sampleRate > MaxRate)) {
+        why =
+            "a sample rate of " + std::to_string(static_cast<long long>(info->sampleRate)) + " Hz";
+        return std::nullopt;
+    }
+    return info;
 }
 
 std::string DefaultResourcePath(const fs::path& file) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
@@ -81,7 +83,52 @@ Texture& Texture::operator=(const Texture& other) {
     return *this;
 }
 
+namespace {
+
+// Why a PNG file must not reach the decoder, or empty. libpng trusts a chunk's length and,
+// fed by SDL's reader, spins for minutes over one that runs past the end of a 1 KB file;
+// a header may also ask for gigabytes of pixels. Files that are not PNG are left to SDL_image.
+std::string PngProblem(const std::filesystem::path& file) {
+    constexpr std::uint32_t MaxSide = 16384;
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(file, ec);
+    unsigned char sig[8] = {};
+    if (!in || ec || !in.read(reinterpret_cast<char*>(sig), 8) ||
+        std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return {};
+    auto be32 = [](const unsigned char* p) {
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+               std::uint32_t(p[3]);
+    };
+    for (std::uint64_t at = 8; at + 12 <= size;) {
+        unsigned char head[16] = {};
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(head), 8)) return "cannot be read";
+        const std::uint64_t length = be32(head);
+        if (at + 12 + length > size) return "a chunk runs past the end of the file";
+        if (at == 8) {
+            if (std::memcmp(head + 4, "IHDR", 4) != 0 || length < 8 ||
+                !in.read(reinterpret_cast<char*>(head + 8), 8))
+                return "no image header";
+            const std::uint32_t w = be32(head + 8), h = be32(head + 12);
+            if (w == 0 || h == 0 || w > MaxSide || h > MaxSide)
+                return "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+        }
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return {};
+        at += 12 + length;
+    }
+    // Without its end chunk the decoder reads on past the end of the file, and stalls too.
+    return "cut short before its end";
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
+    if (auto why = PngProblem(file); !why.empty()) {
+        Log::Error("Texture::LoadFile(): cannot read " + file.string() + ": " + why);
+        return nullptr;
+    }
     SDL_Surface* loaded = IMG_Load(file.string().c_str());
     if (!loaded) {
         Log::Error("Texture::LoadFile(): cannot read " + file.string() + ": " + IMG_GetError());

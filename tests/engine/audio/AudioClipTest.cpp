@@ -83,6 +83,10 @@ TEST_F(AudioClipTest, DamagedFilesLoadAsNothingWithOneLine) {
     adpcm.format = 2;  // compressed, and no fact chunk to count its frames
     WavSpec noRate;
     noRate.rate = 0;
+    WavSpec hugeRate;  // past INT_MAX: read as a negative int before
+    hugeRate.rate = 0xA5000000u;
+    WavSpec absurdRate;
+    absurdRate.rate = 768001;
     std::string page = OggPage(2, 0, 7, 0, "\x01notvorbis-at-all-here");
 
     const std::pair<const char*, std::string> cases[] = {
@@ -92,6 +96,8 @@ TEST_F(AudioClipTest, DamagedFilesLoadAsNothingWithOneLine) {
         {"no fmt chunk", MakeWav(noFmt)},
         {"compressed without fact", MakeWav(adpcm)},
         {"zero rate", MakeWav(noRate)},
+        {"rate past a 32-bit int", MakeWav(hugeRate)},
+        {"rate past any real one", MakeWav(absurdRate)},
         {"Ogg of another codec", page},
         {"Ogg cut in its header", std::string("OggS\0\x02", 6)},
     };

@@ -1,8 +1,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -168,6 +174,56 @@ TEST_F(TextureTest, MissingOrDamagedFilesLoadAsNothing) {
     EXPECT_EQ(Texture::LoadFile(file), nullptr);
     std::filesystem::remove(file);
     EXPECT_FALSE(Texture(2, 2).SavePng("/nonexistent/dir/out.png"));
+}
+
+TEST_F(TextureTest, PngHeadersThatWouldStallOrFloodTheDecoderAreRefused) {
+    auto file = std::filesystem::temp_directory_path() /
+                ("jw_render_png_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(Texture(4, 4, {1, 2, 3, 255}).SavePng(file));
+    std::string good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 45u);
+    auto be32 = [](std::string& b, std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>(v >> (24 - 8 * k));
+    };
+    std::vector<std::string> lines;
+    int id = Log::AddListener([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+    struct Row {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* why;
+    };
+    const Row rows[] = {
+        // A 1 KB file whose second chunk claims 65280 bytes kept libpng busy for minutes.
+        {"chunk past the end", [&](std::string& b) { be32(b, 33, 0xFF00); },
+         "a chunk runs past the end of the file"},
+        {"huge width", [&](std::string& b) { be32(b, 16, 100000); },
+         "an image of 100000 x 4 pixels"},
+        {"zero height", [&](std::string& b) { be32(b, 20, 0); }, "an image of 4 x 0 pixels"},
+        {"no header first", [&](std::string& b) { b.replace(12, 4, "IDAT"); }, "no image header"},
+        // 43 bytes (the header and ten more) stalled it as well.
+        {"cut inside a chunk", [&](std::string& b) { b.resize(43); }, "cut short before its end"},
+        {"cut before the end chunk", [&](std::string& b) { b.resize(b.size() - 12); },
+         "cut short before its end"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = good;
+        row.damage(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        lines.clear();
+        EXPECT_EQ(Texture::LoadFile(file), nullptr);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(row.why), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+    EXPECT_NE(Texture::LoadFile(file), nullptr) << "the undamaged file still loads";
+    Log::RemoveListener(id);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
