@@ -179,7 +179,8 @@ std::optional<MeshData> ParseMeshBytes(const std::string& bytes, std::string* er
         in.ReadRaw(&marker.forward, 12);
         if (!std::isfinite(marker.position.x + marker.position.y + marker.position.z +
                            marker.forward.x + marker.forward.y + marker.forward.z)) {
-            SetError(error, "marker '" + marker.name + "' holds a non-finite number");
+            // By number: the name is file bytes, not text fit for a log line.
+            SetError(error, "marker " + std::to_string(m) + " holds a non-finite number");
             return std::nullopt;
         }
         mesh.markers.push_back(std::move(marker));

@@ -85,20 +85,7 @@ std::string Malformed(std::string_view object, std::string_view method, std::str
 
 // A short, printable form of outside text for log lines.
 std::string Printable(std::string_view s) {
-    std::string out;
-    for (char ch : s.substr(0, 64)) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || c >= 0x80) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    if (s.size() > 64) out += "...";
-    return out;
+    return Log::Printable(s, 64);
 }
 
 }  // namespace

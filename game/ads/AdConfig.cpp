@@ -125,8 +125,11 @@ AdConfig AdConfig::FromJson(const json& root, const std::string& origin) {
 }
 
 AdConfig AdConfig::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // A folder opens as a stream on Linux, then throws from its first read.
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
+    if (!in.is_open() || !in) {
         engine::Log::Warning("host settings: cannot read " + file.string() +
                              "; using placeholders");
         return {};

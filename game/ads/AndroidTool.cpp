@@ -35,10 +35,6 @@ std::optional<int> ParseDecimal(std::string_view text) {
     return value;
 }
 
-std::string Shown(std::string_view text) {
-    return text.size() <= 32 ? std::string(text) : std::string(text.substr(0, 32)) + "...";
-}
-
 }  // namespace
 
 AndroidTool& AndroidTool::single() {
@@ -122,8 +118,8 @@ AdCallBack AndroidTool::Entry(AndroidToolEnum type) const {
 void AndroidTool::AdSuccessCallBack(const std::string& iStr) {
     std::optional<int> k = ParseDecimal(iStr);
     if (!k) {
-        engine::Log::Error("AndroidTool::AdSuccessCallBack(): '" + Shown(iStr) +
-                           "' is not a decimal number");
+        engine::Log::Error("AndroidTool::AdSuccessCallBack(): '" +
+                           engine::Log::Printable(iStr, 32) + "' is not a decimal number");
         return;
     }
     auto it = actions.find(*k);

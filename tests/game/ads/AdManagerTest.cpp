@@ -157,6 +157,15 @@ TEST_F(AdConfigTest, MissingOrDamagedFileKeepsPlaceholders) {
     EXPECT_TRUE(damaged.ownerName.empty());
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_THAT(logLines[0], HasSubstr("not valid JSON"));
+    logLines.clear();
+    // A folder where the file belongs threw out of the first read and ended the program.
+    auto folder = std::filesystem::path(file.string() + ".dir");
+    std::filesystem::create_directories(folder);
+    AdConfig fromFolder = AdConfig::Load(folder);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(fromFolder.ageLimit, 12);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_THAT(logLines[0], HasSubstr("cannot read"));
 }
 
 TEST_F(AdConfigTest, WrongFieldsAreLoggedByNameNeverByValue) {

@@ -189,7 +189,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"x", "1"},
                   1,
                   0,
-                  BadNumber + "x' is not a decimal number"}),
+                  BadNumber + "x' is not a decimal number"},
+        // Host text reaches the log printable: escapes shown, cut between characters.
+        TableCase{"EscapeSequenceIsShownNotObeyed",
+                  {Step::RequestA},
+                  {"\x1b[2J\x07"},
+                  0,
+                  0,
+                  BadNumber + "\\x1b[2J\\x07' is not a decimal number"},
+        TableCase{"LongTextIsCutBetweenCharacters",
+                  {Step::RequestA},
+                  {"一二三四五六七八九十百"},
+                  0,
+                  0,
+                  BadNumber + "一二三四五六七八九十...' is not a decimal number"}),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST_F(AndroidToolTest, MalformedHostMessageIsDroppedAndTheGameGoesOn) {
