@@ -125,8 +125,8 @@ std::optional<fs::path> CheckContent(const Options& options) {
     fs::path assets = AssetsFolder(options);
     for (std::string_view scene : {game::Constants::StartScene, game::Constants::MainScene}) {
         if (fs::is_regular_file(assets / "Scenes" / (std::string(scene) + ".scene.json"))) continue;
-        std::cerr << "jetwash: no game content in " << assets
-                  << " (build the jw_content target, or pass --assets DIR)\n";
+        std::cerr << "jetwash: no game content in " << assets << " (no Scenes/" << scene
+                  << ".scene.json; build the jw_content target, or pass --assets DIR)\n";
         return std::nullopt;
     }
     engine::Resources::SetRoot(assets);
