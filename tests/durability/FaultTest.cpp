@@ -3,6 +3,7 @@
 // and readable, and the value goes in with the next write that gets through.
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "FaultyVfs.h"
@@ -60,7 +61,7 @@ const std::vector<Call>& Calls() {
 class FaultTest : public DurabilityTest {};
 
 TEST_F(FaultTest, AFailureAtAnyPointOfAWriteLosesNothing) {
-    int cases = 0;
+    int cases = 0, injected = 0, rounds = 0;
     for (const auto& call : Calls()) {
         for (const auto& fault : Faults) {
             const std::string what = std::string(call.name) + ", " + fault.name;
@@ -87,9 +88,11 @@ TEST_F(FaultTest, AFailureAtAnyPointOfAWriteLosesNothing) {
                 lines.clear();
                 bool ok = call.write(p, v);
                 bool hit = faulty::Current().failed > 0;
+                injected += faulty::Current().failed;
                 faulty::Reset();  // the disk has room again
 
                 const std::string at = what + ", failing from operation " + std::to_string(n);
+                ++rounds;
                 EXPECT_EQ(ok, !hit) << at;
                 EXPECT_EQ(lines.size(), ok ? 0u : 1u) << at;
                 if (!ok && !lines.empty()) {
@@ -118,6 +121,8 @@ TEST_F(FaultTest, AFailureAtAnyPointOfAWriteLosesNothing) {
     }
     // Every acknowledged value of the trace is the one a later read found; none was traced
     // before it was committed.
+    if (!HasFailure())
+        std::printf("%d writes met %d injected failures, nothing lost\n", rounds, injected);
     EXPECT_FALSE(Events("prefs_error").empty());
     for (const auto& e : Events("prefs_error"))
         EXPECT_NE(e["text"].get<std::string>().find("not saved"), std::string::npos) << e.dump();

@@ -226,6 +226,21 @@ TEST_F(PrefsTest, ValueSetRightBeforeSigkillIsThereOnReopen) {
     EXPECT_TRUE(AsideFiles().empty());
 }
 
+// A store of 400 keys cut to `size` bytes (0: half its size).
+void Truncated(const fs::path& f, std::uintmax_t size) {
+    {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 400; ++i) keys.push_back("key" + std::to_string(i));
+        const std::string value(200, 'v');
+        std::vector<Prefs::Entry> entries;
+        for (const auto& k : keys) entries.push_back({k, std::string_view(value)});
+        Prefs p;
+        p.Open(f.parent_path());
+        p.SetTogether(entries);
+    }
+    fs::resize_file(f, size ? size : fs::file_size(f) / 2);
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -297,16 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     nullptr, nullptr, nullptr);
                        sqlite3_close(db);
                    }},
-        DamageCase{"TruncatedStore",
-                   [](const fs::path& f) {
-                       {
-                           Prefs p;
-                           p.Open(f.parent_path());
-                           for (int i = 0; i < 400; ++i)
-                               p.SetString("key" + std::to_string(i), std::string(200, 'v'));
-                       }
-                       fs::resize_file(f, fs::file_size(f) / 2);
-                   }}),
+        DamageCase{"TruncatedToHalf", [](const fs::path& f) { Truncated(f, 0); }},
+        DamageCase{"TruncatedInTheHeader", [](const fs::path& f) { Truncated(f, 50); }},
+        DamageCase{"TruncatedToAPageAndAByte", [](const fs::path& f) { Truncated(f, 4097); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PrefsTest, EmptyFileIsAFreshStoreNotDamage) {
