@@ -190,7 +190,7 @@ void Prefs::CloseDb() {
 }
 
 void Prefs::Close() {
-    if (_persistent && !_pending.empty()) Commit({});
+    if (_persistent && !_pending.empty()) Commit({}, true);
     CloseDb();
     _pending.clear();
     _path.clear();
@@ -493,7 +493,7 @@ std::string Prefs::KeyList(std::span<const Change> changes) {
     return keys.empty() ? std::string("the deletion of every key") : keys;
 }
 
-bool Prefs::Commit(std::span<const Change> changes) {
+bool Prefs::Commit(std::span<const Change> changes, bool closing) {
     // A deleted key must not come back with a later retry.
     for (const auto& c : changes) {
         if (c.op == Change::Op::DeleteAll) _pending.clear();
@@ -535,8 +535,10 @@ bool Prefs::Commit(std::span<const Change> changes) {
         }
         break;
     }
-    Log::Error("Prefs: cannot save " + KeyList(all) + ": " + why +
-               (_persistent ? "; tried again with the next write" : ""));
+    const char* then = !_persistent ? ""
+                       : closing    ? "; lost as the store closes"
+                                    : "; tried again with the next write";
+    Log::Error("Prefs: cannot save " + KeyList(all) + ": " + why + then);
     Failed(changes, "not saved: " + why, _persistent);
     return false;
 }

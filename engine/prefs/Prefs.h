@@ -125,7 +125,8 @@ class Prefs {
     bool Set(std::string_view key, const Value& value);
     // The one path by which anything is written: one transaction for the pending retries
     // and `changes`, then the trace of what was committed.
-    bool Commit(std::span<const Change> changes);
+    // `closing`: the last attempt, nothing is retried after it.
+    bool Commit(std::span<const Change> changes, bool closing = false);
     int RunTransaction(std::span<const Change> changes, std::string& why);
     // Traces each set of `changes` as not saved; with `keep`, holds it for the next write.
     void Failed(std::span<const Change> changes, const std::string& text, bool keep);

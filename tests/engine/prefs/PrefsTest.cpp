@@ -520,22 +520,40 @@ TEST_F(PrefsTest, ADeleteCancelsAWaitingRetry) {
     EXPECT_EQ(on_disk::Value(File(), "Name"), std::nullopt);
 }
 
-// A write that failed is tried once more when the store closes.
+// A write that failed is tried once more when the store closes; if that fails too, the
+// line says it is lost.
 TEST_F(PrefsTest, CloseMakesALastAttemptAtWaitingWrites) {
-    Prefs p;
-    ASSERT_TRUE(p.Open(dir));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('other', 0, 1);", nullptr, nullptr,
-                 nullptr);
-    p.SetBusyTimeout(0);
-    EXPECT_FALSE(p.SetInt("Coin_0", 700));
-    EXPECT_NE(lines.back().second.find("locked"), std::string::npos) << lines.back().second;
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    p.Close();
-    EXPECT_EQ(on_disk::Value(File(), "Coin_0"), "700");
-    EXPECT_EQ(on_disk::Value(File(), "other"), "1");
+    for (bool released : {true, false}) {
+        const fs::path data = dir / (released ? "released" : "held");
+        const fs::path file = data / Prefs::FileName;
+        Prefs p;
+        ASSERT_TRUE(p.Open(data));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('other', 0, 1);", nullptr,
+                     nullptr, nullptr);
+        p.SetBusyTimeout(0);
+        lines.clear();
+        EXPECT_FALSE(p.SetInt("Coin_0", 700));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].second.find("locked; tried again with the next write"),
+                  std::string::npos)
+            << lines[0].second;
+        if (released) sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        p.Close();
+        sqlite3_close(db);  // rolls back what is still open
+        EXPECT_EQ(on_disk::Value(file, "Coin_0"),
+                  released ? std::optional<std::string>("700") : std::nullopt);
+        EXPECT_EQ(on_disk::Value(file, "other"),
+                  released ? std::optional<std::string>("1") : std::nullopt);
+        ASSERT_EQ(lines.size(), released ? 1u : 2u);
+        if (!released) {
+            EXPECT_NE(
+                lines[1].second.find("'Coin_0': database is locked; lost as the store closes"),
+                std::string::npos)
+                << lines[1].second;
+        }
+    }
 }
 
 // Environment for one case, put back afterwards.
