@@ -8,7 +8,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return _gameObject->GetTransform();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return _enabled && _gameObject && _gameObject->ActiveInHierarchy() && !IsDestroying();
@@ -17,15 +19,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    if (!_gameObject || !_gameObject->ActiveInHierarchy() || !_awake) return;
-    if (enabled && !_enabledCalled) {
-        _enabledCalled = true;
-        OnEnable();
-        if (!_started) Engine::Current().QueueStart(this);
-    } else if (!enabled && _enabledCalled) {
-        _enabledCalled = false;
-        OnDisable();
-    }
+    Engine::Current().Life().EnabledChanged(*this);
 }
 
 void Component::Invoke(const std::string& name, float delay, std::function<void()> fn) {
@@ -43,7 +37,9 @@ void Component::CancelInvoke(const std::string& name) {
     Engine::Current().GetScheduler().Cancel(this, name);
 }
 
-void Component::CancelInvoke() { Engine::Current().GetScheduler().CancelAll(this); }
+void Component::CancelInvoke() {
+    Engine::Current().GetScheduler().CancelAll(this);
+}
 
 bool Component::IsInvoking(const std::string& name) const {
     return Engine::Current().GetScheduler().IsInvoking(this, name);
@@ -53,10 +49,13 @@ void Component::StartRoutine(Routine routine) {
     // A routine cannot start on an inactive object, as with deactivation ending it.
     if (!_gameObject || !_gameObject->ActiveInHierarchy() || IsDestroying()) return;
     auto& e = Engine::Current();
-    e.GetScheduler().StartRoutine(this, std::move(routine), e.GetTime().time, e.GetTime().frameCount);
+    e.GetScheduler().StartRoutine(this, std::move(routine), e.GetTime().time,
+                                  e.GetTime().frameCount);
 }
 
-void Component::StopAllRoutines() { Engine::Current().GetScheduler().StopRoutines(this); }
+void Component::StopAllRoutines() {
+    Engine::Current().GetScheduler().StopRoutines(this);
+}
 
 void Component::RegisterMessage(const std::string& method, MessageHandler handler) {
     _messages[method] = std::move(handler);

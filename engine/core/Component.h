@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/core/Object.h"
-#include "engine/core/Routine.h"
-
 #include <functional>
 #include <map>
 #include <string>
+
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 
@@ -14,7 +15,8 @@ class Transform;
 class Engine;
 class FieldReader;
 
-// A behaviour attached to a GameObject. Lifecycle, in order:
+// A behaviour attached to a GameObject. Lifecycle, in order (Lifecycle.h has the table
+// of transitions, and is the only code that makes them):
 //   Awake       once, when created on an active object (or when the object first
 //               becomes active); all objects of a freshly built tree wake before any
 //               of them is enabled
@@ -24,7 +26,7 @@ class FieldReader;
 //   OnDisable   each time it stops being enabled and active
 //   OnDestroy   once, when freed at the end of the frame Destroy was called in
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject* GetGameObject() const { return _gameObject; }
@@ -34,6 +36,8 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
+    LifeState State() const { return _state; }
+    bool Started() const { return _started; }
 
     // Order among Start calls of one batch (lower first).
     virtual int ExecutionOrder() const { return 0; }
@@ -60,7 +64,7 @@ public:
     void RegisterMessage(const std::string& method, MessageHandler handler);
     const MessageHandler* FindMessageHandler(const std::string& method) const;
 
-protected:
+  protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -72,16 +76,16 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
-    friend class Engine;
+    friend class Engine;  // the frame's updates
+    friend class Lifecycle;
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
-    bool _awake = false;
+    LifeState _state = LifeState::Created;
     bool _started = false;
     bool _startQueued = false;
-    bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     std::map<std::string, MessageHandler> _messages;
 };
 

@@ -1,15 +1,15 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-
-#include <algorithm>
-#include <cmath>
-#include <exception>
-#include <stdexcept>
 
 namespace engine {
 
@@ -17,20 +17,23 @@ namespace {
 
 Engine* s_current = nullptr;
 
-void CollectAll(GameObject& go, std::vector<Component*>& out) {
-    for (auto& c : go.Components()) out.push_back(c.get());
-    for (auto& child : go.Children()) CollectAll(*child, out);
-}
-
 void CollectActive(GameObject& go, std::vector<Handle<Component>>& out) {
     if (!go.ActiveSelf()) return;
     for (auto& c : go.Components()) out.emplace_back(c.get());
     for (auto& child : go.Children()) CollectActive(*child, out);
 }
 
+void MarkTree(GameObject& go, const std::function<void(Object&)>& mark) {
+    mark(go);
+    for (auto& c : go.Components()) mark(*c);
+    for (auto& child : go.Children()) MarkTree(*child, mark);
+}
+
 }  // namespace
 
-Engine::Engine() : _previous(s_current) { s_current = this; }
+Engine::Engine() : _previous(s_current) {
+    s_current = this;
+}
 
 Engine::~Engine() {
     Engine* outer = s_current;
@@ -46,7 +49,9 @@ Engine& Engine::Current() {
     return *s_current;
 }
 
-Engine* Engine::TryCurrent() { return s_current; }
+Engine* Engine::TryCurrent() {
+    return s_current;
+}
 
 int Engine::AddHook(FramePhase phase, Hook hook) {
     int id = _nextHookId++;
@@ -82,7 +87,8 @@ void Engine::DeliverMessages() {
         _messages.pop_front();
         GameObject* target = GameObject::Find(m.object);
         if (!target) {
-            Log::Warning("SendMessage: no active object named '" + m.object + "' for '" + m.method + "'");
+            Log::Warning("SendMessage: no active object named '" + m.object + "' for '" + m.method +
+                         "'");
             continue;
         }
         bool handled = false;
@@ -113,118 +119,20 @@ void Engine::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
         for (auto& root : scene->Roots()) CollectActive(*root, all);
     for (auto& h : all) {
         Component* c = h.Get();
-        if (c && c->_started && c->IsActiveAndEnabled()) fn(*c);
-    }
-}
-
-void Engine::QueueStart(Component* component) {
-    if (component->_startQueued || component->_started) return;
-    component->_startQueued = true;
-    _pendingStart.emplace_back(component);
-}
-
-void Engine::RunPendingStarts() {
-    while (!_pendingStart.empty()) {
-        std::vector<Handle<Component>> batch;
-        batch.swap(_pendingStart);
-        std::stable_sort(batch.begin(), batch.end(), [](auto& a, auto& b) {
-            int oa = a ? a->ExecutionOrder() : 0;
-            int ob = b ? b->ExecutionOrder() : 0;
-            return oa < ob;
-        });
-        for (auto& h : batch) {
-            Component* c = h.Get();
-            if (!c) continue;
-            c->_startQueued = false;
-            if (c->_started || !c->IsActiveAndEnabled()) continue;
-            c->_started = true;
-            c->Start();
-        }
-    }
-}
-
-void Engine::QueueAwake(Component* component) { _pendingAwake.emplace_back(component); }
-
-void Engine::EndAwakeBatch() {
-    if (_awakeBatchDepth <= 0) return;
-    if (--_awakeBatchDepth > 0) return;
-    std::vector<Handle<Component>> batch;
-    batch.swap(_pendingAwake);
-    WakeAndEnable(batch);
-}
-
-void Engine::WakeScene(Scene& scene) {
-    std::vector<Handle<Component>> all;
-    for (auto& root : scene.Roots()) CollectActive(*root, all);
-    WakeAndEnable(all);
-}
-
-void Engine::WakeAndEnable(const std::vector<Handle<Component>>& components) {
-    auto usable = [](Component* c) {
-        return c && !c->IsDestroying() && c->GetGameObject()->ActiveInHierarchy();
-    };
-    for (auto& h : components) {
-        Component* c = h.Get();
-        if (usable(c) && !c->_awake) {
-            c->_awake = true;
-            c->Awake();
-        }
-    }
-    for (auto& h : components) {
-        Component* c = h.Get();
-        if (usable(c) && c->_awake && c->_enabled && !c->_enabledCalled) {
-            c->_enabledCalled = true;
-            c->OnEnable();
-            QueueStart(c);
-        }
+        if (c && c->Started() && c->IsActiveAndEnabled()) fn(*c);
     }
 }
 
 void Engine::QueueDestroy(Object* object) {
     object->MarkDestroying();
-    if (auto* go = dynamic_cast<GameObject*>(object)) {
-        std::vector<Component*> comps;
-        CollectAll(*go, comps);
-        for (auto* c : comps) c->MarkDestroying();
-        std::function<void(GameObject&)> mark = [&](GameObject& g) {
-            g.MarkDestroying();
-            for (auto& child : g.Children()) mark(*child);
-        };
-        mark(*go);
-    }
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        MarkTree(*go, [](Object& o) { o.MarkDestroying(); });
     _pendingDestroy.emplace_back(object);
-}
-
-void Engine::TearDown(GameObject& root) {
-    std::vector<Component*> comps;
-    CollectAll(root, comps);
-    std::vector<Handle<Component>> handles(comps.begin(), comps.end());
-    for (auto& h : handles) {
-        if (!h) continue;
-        _scheduler.StopRoutines(h.Get());
-        if (h->_enabledCalled) {
-            h->_enabledCalled = false;
-            h->OnDisable();
-        }
-    }
-    for (auto& h : handles) {
-        if (!h) continue;
-        h->MarkDestroying();
-        if (h->_awake) {
-            h->_awake = false;
-            h->OnDestroy();
-        }
-        if (h) _scheduler.CancelAll(h.Get());
-    }
-}
-
-void Engine::TearDownScene(Scene& scene) {
-    for (auto& root : scene.Roots()) TearDown(*root);
 }
 
 void Engine::DestroyNow(Object* object) {
     if (auto* go = dynamic_cast<GameObject*>(object)) {
-        TearDown(*go);
+        _life.TearDown(*go);
         auto owned = go->DetachFromOwner();
         owned.reset();
         return;
@@ -236,17 +144,8 @@ void Engine::DestroyNow(Object* object) {
         return;
     }
     Handle<Component> h(c);
-    _scheduler.StopRoutines(c);
-    if (c->_enabledCalled) {
-        c->_enabledCalled = false;
-        c->OnDisable();
-    }
-    if (h && h->_awake) {
-        h->_awake = false;
-        h->OnDestroy();
-    }
+    _life.TearDown(*c);
     if (!h) return;
-    _scheduler.CancelAll(c);
     GameObject* go = c->GetGameObject();
     auto& list = go->_components;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
@@ -276,13 +175,13 @@ void Engine::Frame(float dt) {
     while (fixed > 0.0 && _time.fixedAccumulator + 1e-9 >= fixed) {
         _time.fixedAccumulator -= fixed;
         ++_time.fixedStepCount;
-        RunPendingStarts();
+        _life.RunPendingStarts();
         RunHooks(FramePhase::FixedStep, _time.fixedDeltaTime);
         ForEachActiveComponent([&](Component& c) { c.FixedUpdate(_time.fixedDeltaTime); });
     }
     if (_time.fixedAccumulator < 0.0) _time.fixedAccumulator = 0.0;
 
-    RunPendingStarts();
+    _life.RunPendingStarts();
     ForEachActiveComponent([&](Component& c) { c.Update(dt); });
     _scheduler.Run(_time.time, _time.frameCount);
     RunHooks(FramePhase::PostUpdate, dt);

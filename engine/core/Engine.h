@@ -1,15 +1,16 @@
 #pragma once
 
-#include "engine/core/Input.h"
-#include "engine/core/Random.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Scheduler.h"
-#include "engine/core/Time.h"
-
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -19,11 +20,11 @@ class Scene;
 
 // The points in a frame where engine modules plug in, in frame order.
 enum class FramePhase {
-    Input,        // platform events -> event system, keyboard, gamepad
-    FixedStep,    // before components' FixedUpdate, on every fixed step (physics sync)
-    PostUpdate,   // after Update, timed calls and routines (tweens)
-    PreRender,    // after LateUpdate (UI layout)
-    Render,       // last; skipped headless by simply not registering a renderer
+    Input,       // platform events -> event system, keyboard, gamepad
+    FixedStep,   // before components' FixedUpdate, on every fixed step (physics sync)
+    PostUpdate,  // after Update, timed calls and routines (tweens)
+    PreRender,   // after LateUpdate (UI layout)
+    Render,      // last; skipped headless by simply not registering a renderer
 };
 
 // One run of the game: the clock, the scenes, the scheduler, the random source, the
@@ -38,7 +39,7 @@ enum class FramePhase {
 //   5. scene loads advance; destroyed objects are freed
 //   6. Render hooks
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -53,6 +54,7 @@ public:
     Scheduler& GetScheduler() { return _scheduler; }
     Random& GetRandom() { return _random; }
     Input& GetInput() { return _input; }
+    Lifecycle& Life() { return _life; }
 
     void Frame(float dt);
     // Advances by whole fixed steps' worth of frames of `dt` until `seconds` passed.
@@ -69,30 +71,16 @@ public:
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
 
-    // Lifecycle plumbing used by GameObject and Component.
+    // Deferred destruction: marked now, torn down and freed at the end of the frame.
     void QueueDestroy(Object* object);
-    void QueueStart(Component* component);
     void FlushDestroyed();
-    void RunPendingStarts();
 
     // While a batch is open, components created are woken only when it closes, so a
-    // whole tree is awake before any of it is enabled.
-    void BeginAwakeBatch() { ++_awakeBatchDepth; }
-    void EndAwakeBatch();
-    bool InAwakeBatch() const { return _awakeBatchDepth > 0; }
-    void QueueAwake(Component* component);
+    // whole tree is awake before any of it is enabled (Lifecycle::BeginBatch).
+    void BeginAwakeBatch() { _life.BeginBatch(); }
+    void EndAwakeBatch() { _life.EndBatch(); }
 
-    // Runs OnDisable and OnDestroy over a tree that is about to be freed.
-    void TearDown(GameObject& root);
-    void TearDownScene(Scene& scene);
-    // Wakes and enables every active object of a scene whose load has just completed.
-    void WakeScene(Scene& scene);
-    // Awake for every component not yet awake, then OnEnable (and a queued Start) for every
-    // enabled one: all of them wake before any is enabled. Components whose object is no
-    // longer active, or that are being destroyed, are passed over.
-    void WakeAndEnable(const std::vector<Handle<Component>>& components);
-
-private:
+  private:
     void DeliverMessages();
     void RunHooks(FramePhase phase, float dt);
     void ForEachActiveComponent(const std::function<void(Component&)>& fn);
@@ -110,15 +98,13 @@ private:
     Time _time;
     SceneManager _scenes;
     Scheduler _scheduler;
+    Lifecycle _life{_scheduler};
     Random _random;
     Input _input;
     std::vector<HookEntry> _hooks;
     int _nextHookId = 1;
     std::deque<Message> _messages;
     std::vector<Handle<Object>> _pendingDestroy;
-    std::vector<Handle<Component>> _pendingStart;
-    std::vector<Handle<Component>> _pendingAwake;
-    int _awakeBatchDepth = 0;
     bool _quit = false;
     Engine* _previous = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-
-#include <algorithm>
 
 namespace engine {
 
@@ -22,18 +22,11 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
-// Depth first, parents before children.
-// The components of `go` and of its descendants; with activeOnly, children that are
-// inactive themselves are skipped (their state does not change with the parent's).
-void CollectComponents(GameObject& go, std::vector<Component*>& out, bool activeOnly) {
-    for (auto& c : go.Components()) out.push_back(c.get());
-    for (auto& child : go.Children())
-        if (!activeOnly || child->ActiveSelf()) CollectComponents(*child, out, activeOnly);
-}
-
 }  // namespace
 
-GameObject::GameObject(std::string name) { SetName(std::move(name)); }
+GameObject::GameObject(std::string name) {
+    SetName(std::move(name));
+}
 
 GameObject::~GameObject() {
     // Children first, then components, the transform last.
@@ -94,29 +87,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActivation(bool nowActive) {
-    if (_scene && _scene->IsBuilding()) return;  // the finished load wakes everything
-    auto& engine = Engine::Current();
-    std::vector<Component*> comps;
-    CollectComponents(*this, comps, true);
-    if (nowActive) {
-        if (engine.InAwakeBatch()) {
-            for (auto* c : comps)
-                if (!c->_awake || (c->_enabled && !c->_enabledCalled)) engine.QueueAwake(c);
-            return;
-        }
-        engine.WakeAndEnable(std::vector<Handle<Component>>(comps.begin(), comps.end()));
-    } else {
-        std::vector<Handle<Component>> handles(comps.begin(), comps.end());
-        // Routines end with deactivation, whatever the component is.
-        for (auto& h : handles)
-            if (h) engine.GetScheduler().StopRoutines(h.Get());
-        for (auto& h : handles) {
-            if (h && h->_enabledCalled) {
-                h->_enabledCalled = false;
-                h->OnDisable();
-            }
-        }
-    }
+    Engine::Current().Life().ActivationChanged(*this, nowActive);
 }
 
 GameObject* GameObject::Child(std::size_t index) const {
@@ -231,20 +202,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c->_gameObject = this;
     _components.push_back(std::move(component));
     if (!_transform) _transform = dynamic_cast<Transform*>(c);
-    if (!ActiveInHierarchy() || (_scene && _scene->IsBuilding())) return;
-    auto& engine = Engine::Current();
-    if (engine.InAwakeBatch()) {
-        engine.QueueAwake(c);
-        return;
-    }
-    Handle<Component> h(c);
-    c->_awake = true;
-    c->Awake();
-    if (h && h->_enabled && !h->IsDestroying() && ActiveInHierarchy()) {
-        h->_enabledCalled = true;
-        h->OnEnable();
-        if (h && !h->_started) engine.QueueStart(h.Get());
-    }
+    Engine::Current().Life().Created(*c);
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
@@ -269,25 +227,15 @@ void GameObject::ReplaceTransform(std::unique_ptr<Component> transform) {
     std::unique_ptr<Component> old = std::move(_components[0]);
     _components[0] = std::move(transform);
     _transform = fresh;
-    old.reset();
-    if (ActiveInHierarchy() && !(_scene && _scene->IsBuilding())) {
-        auto& engine = Engine::Current();
-        if (engine.InAwakeBatch()) {
-            engine.QueueAwake(fresh);
-        } else {
-            fresh->_awake = true;
-            fresh->Awake();
-            fresh->_enabledCalled = true;
-            fresh->OnEnable();
-        }
-    }
+    Engine::Current().Life().TransformReplaced(*old, *fresh);
 }
 
 void GameObject::DontDestroyOnLoad() {
     GameObject* root = this;
     while (root->_parent) root = root->_parent;
     if (root != this)
-        Log::Warning("GameObject::DontDestroyOnLoad(): '" + Name() + "' is not a root; keeping its root");
+        Log::Warning("GameObject::DontDestroyOnLoad(): '" + Name() +
+                     "' is not a root; keeping its root");
     auto& persistent = Engine::Current().Scenes().Persistent();
     if (root->_scene == &persistent) return;
     auto owned = root->DetachFromOwner();

@@ -18,7 +18,7 @@ struct LifeToken {
 
 // Base of everything a handle can point at: game objects and components.
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object();
@@ -31,13 +31,14 @@ public:
 
     const std::shared_ptr<detail::LifeToken>& Token() const { return _token; }
 
-protected:
+  protected:
     Object();
     void MarkDestroying() { _destroying = true; }
     friend class Engine;
     friend class GameObject;
+    friend class Lifecycle;
 
-private:
+  private:
     std::string _name;
     std::shared_ptr<detail::LifeToken> _token;
     bool _destroying = false;
@@ -46,7 +47,7 @@ private:
 // Weak reference to an Object (or subclass). Reads as empty once the target is freed.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) {
@@ -79,7 +80,7 @@ public:
     friend bool operator==(const Handle& a, const Handle& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Handle& a, const T* b) { return a.Get() == b; }
 
-private:
+  private:
     std::shared_ptr<detail::LifeToken> _token;
 };
 

@@ -61,7 +61,7 @@ void SceneManager::ReplaceAsync(const std::string& by) {
     Log::Warning("SceneManager: the load of '" + _async->_sceneName + "' is replaced by '" + by +
                  "' before it finished");
     auto op = std::move(_async);
-    if (op->_staging) Engine::Current().TearDownScene(*op->_staging);
+    if (op->_staging) Engine::Current().Life().TearDownScene(*op->_staging);
     op->_staging.reset();
     op->_replaced = true;
     Finish(*op);
@@ -87,7 +87,7 @@ void SceneManager::AdvanceLoads() {
         } else {
             Log::Error("SceneManager: scene '" + name +
                        "' failed to build; keeping the current scene");
-            Engine::Current().TearDownScene(*scene);
+            Engine::Current().Life().TearDownScene(*scene);
         }
         return;  // one load per frame
     }
@@ -113,7 +113,7 @@ void SceneManager::AdvanceAsync() {
                 if (!ok)
                     Log::Error("SceneManager: scene '" + op->_sceneName +
                                "' failed to build; keeping the current scene");
-                Engine::Current().TearDownScene(*staging);
+                Engine::Current().Life().TearDownScene(*staging);
                 if (op->_replaced) return;
                 op->_failed = true;
                 _async.reset();
@@ -140,7 +140,7 @@ void SceneManager::AdvanceAsync() {
 void SceneManager::SwapIn(std::unique_ptr<Scene> scene) {
     auto& engine = Engine::Current();
     if (_active) {
-        engine.TearDownScene(*_active);
+        engine.Life().TearDownScene(*_active);
         _active.reset();
     }
     // Nothing pressed in the old scene stays pressed in the new one: a lift the old
@@ -149,7 +149,7 @@ void SceneManager::SwapIn(std::unique_ptr<Scene> scene) {
     _active = std::move(scene);
     _active->_building = false;
     Trace::Emit("scene_loaded", {{"scene", _active->Name()}});
-    engine.WakeScene(*_active);
+    engine.Life().SceneLoaded(*_active);
 }
 
 std::vector<Scene*> SceneManager::LoadedScenes() const {
@@ -168,8 +168,8 @@ void SceneManager::UnloadAll() {
     }
     _pendingDirect.reset();
     if (engine) {
-        if (_active) engine->TearDownScene(*_active);
-        engine->TearDownScene(*_persistent);
+        if (_active) engine->Life().TearDownScene(*_active);
+        engine->Life().TearDownScene(*_persistent);
     }
     _active = std::make_unique<Scene>("Untitled");
     _persistent = std::make_unique<Scene>("DontDestroyOnLoad", true);
