@@ -6,6 +6,7 @@
 
 #include "GameplayFixture.h"
 #include "engine/assets/SceneFile.h"
+#include "engine/platform/SyntheticInput.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
@@ -339,6 +340,60 @@ TEST_F(ControlsTest, LookDragsKeepTheViewFiniteAndTheYawWrapped) {
     drag({1100, 600});
     EXPECT_GT(joystick->rotY, before) << "a good drag after bad ones still turns";
 }
+
+// A lift the game never sees (the window loses focus mid-press) must not leave the player
+// walking or spraying: touch thumbs on the stick and the spray button, or the desktop's
+// walk key and left mouse button on the view.
+struct HeldControls {
+    const char* name;
+    bool touch;
+};
+
+class FocusLossTest : public ControlsTest, public ::testing::WithParamInterface<HeldControls> {};
+
+TEST_P(FocusLossTest, StopsSprayingAndWalking) {
+    Open();
+    AddFloor();
+    engine::SyntheticInput input(engine.GetInput());
+    const glm::vec2 rest = KnobAt();
+    if (GetParam().touch) {
+        ASSERT_TRUE(input.PointerDown(0, rest));
+        ASSERT_TRUE(input.PointerDown(1, Centre("SprayButton")));
+        Steps(1);
+        ASSERT_TRUE(input.PointerMove(0, rest + glm::vec2(0, 60)));
+        Steps(1);
+        ASSERT_TRUE(input.PointerMove(0, rest + glm::vec2(0, 150)));
+    } else {
+        ASSERT_TRUE(input.PointerDown(-1, {1000, 600}));  // the view, away from the controls
+        ASSERT_TRUE(input.Key("w", true));
+    }
+    Steps(5);
+    ASSERT_EQ(pc->Dir(), glm::vec3(0, 0, 1));
+    ASSERT_FALSE(Sounds("AudioSource").empty());
+    ASSERT_EQ(Sounds("AudioSource").back().kind, engine::AudioSystem::Event::Kind::Play)
+        << "spraying";
+    const glm::vec3 walked = player->GetTransform().Position();
+    ASSERT_NE(walked, PlayerStart) << "walking";
+
+    audio->ClearHistory();
+    input.LoseFocus();
+    Steps(2);
+    EXPECT_EQ(KnobAt(), rest);
+    EXPECT_EQ(Stops("AudioSource"), 1) << "the spray sound stops";
+    EXPECT_EQ(Stops("FootAudio"), 1) << "the footsteps stop";
+    const glm::vec3 stopped = player->GetTransform().Position();
+    Steps(20);
+    EXPECT_EQ(player->GetTransform().Position(), stopped) << "no more walking";
+    for (auto& e : Sounds("AudioSource"))
+        EXPECT_NE(e.kind, engine::AudioSystem::Event::Kind::Play) << "no more spraying";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, FocusLossTest,
+                         ::testing::Values(HeldControls{"Thumbs", true},
+                                           HeldControls{"KeyAndMouse", false}),
+                         [](const ::testing::TestParamInfo<HeldControls>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace game::test
