@@ -1,5 +1,7 @@
 #include "game/data/PrefsManager.h"
 
+#include <vector>
+
 #include "engine/prefs/Prefs.h"
 #include "game/data/Enums.h"
 
@@ -28,6 +30,13 @@ bool PrefsManager::SetFloat(std::string_view key, float value) {
 }
 bool PrefsManager::SetString(std::string_view key, std::string_view value) {
     return Store().SetString(key, value);
+}
+bool PrefsManager::SetIntsTogether(
+    std::initializer_list<std::pair<std::string_view, int>> entries) {
+    std::vector<engine::Prefs::Entry> batch;
+    batch.reserve(entries.size());
+    for (const auto& [key, value] : entries) batch.push_back({key, value});
+    return Store().SetTogether(std::span<const engine::Prefs::Entry>(batch));
 }
 
 int PrefsManager::GetInt(std::string_view key) {

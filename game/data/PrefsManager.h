@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace game {
 
@@ -18,6 +20,9 @@ class PrefsManager {
     static bool SetBool(std::string_view key, bool value);
     static bool SetFloat(std::string_view key, float value);
     static bool SetString(std::string_view key, std::string_view value);
+    // Several integers in one transaction: after a crash at any moment either all of them
+    // are stored or none is.
+    static bool SetIntsTogether(std::initializer_list<std::pair<std::string_view, int>> entries);
 
     static int GetInt(std::string_view key);
     static bool GetBool(std::string_view key);

@@ -38,10 +38,13 @@ TEST_F(StoreTest, EverySetIsOnDiskWhenItReturns) {
     EXPECT_EQ(OnDisk("KEY_AGREEPRIVACY"), 1);
     ASSERT_TRUE(PrefsManager::SetBool("KEY_AGREEPRIVACY", false));
     EXPECT_EQ(OnDisk("KEY_AGREEPRIVACY"), 0);
+    ASSERT_TRUE(PrefsManager::SetIntsTogether({{"Coin_0", 1000}, {"EquipData1", 1}}));
+    EXPECT_EQ(OnDisk("Coin_0"), 1000);
+    EXPECT_EQ(OnDisk("EquipData1"), 1);
     ASSERT_TRUE(PrefsManager::SetFloat("f", 0.5f));
     ASSERT_TRUE(PrefsManager::SetString("s", "水枪"));
     Reopen();
-    EXPECT_EQ(PrefsManager::GetInt("Coin_0"), 2000);
+    EXPECT_EQ(PrefsManager::GetInt("Coin_0"), 1000);
     EXPECT_EQ(PrefsManager::GetFloat("f"), 0.5f);
     EXPECT_EQ(PrefsManager::GetString("s"), "水枪");
 }
