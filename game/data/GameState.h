@@ -71,6 +71,12 @@ class GameState {
     int GetRewardTime();
 
   private:
+    // The wallet's first two steps: the field changes, then the money bar shows it.
+    // Returns the balance before.
+    int ChangeCoin(int balance);
+    // The `coins` trace event, after the balance is stored.
+    void TraceCoins(int before) const;
+
     GameShell& _shell;
     int _waterGunIndex = 0;
     int _coin = 0;
