@@ -1,0 +1,148 @@
+// The browser build in headless Chromium on a phone-sized touch screen: the page loads, a
+// tap starts the program, it draws, and two thumbs wash the first mission's dirt.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { buildDir, centre, Fingers, launch, phone, serveBuild, waitFor } from './browser.mjs';
+import { decodePng, pictureStats } from './png.mjs';
+
+const trace = '/tmp/trace.jsonl';
+let browser, server, why;
+
+before(async () => {
+  if (!existsSync(path.join(buildDir, 'jetwash.wasm'))) {
+    why = `no browser build in ${buildDir} (run scripts/web)`;
+    return;
+  }
+  const started = await launch();
+  if (started.why) {
+    why = started.why;
+    console.log(`browser test skipped: ${why}`);
+    return;
+  }
+  browser = started;
+  server = await serveBuild();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A tab on the page with this query, past the tap that starts the program. Each test has
+// its own browser context: its own IndexedDB, so saves never leak between tests.
+async function openGame(query, context) {
+  const page = await context.newPage();
+  await page.emulate({ viewport: phone, userAgent: await browser.browser.userAgent() });
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  page.on('requestfailed', (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+  page.on('response', (r) => {
+    if (r.status() >= 400) problems.push(`${r.url()}: HTTP ${r.status()}`);
+  });
+  const cdp = await page.createCDPSession();
+  const fingers = new Fingers(cdp);
+  const t0 = Date.now();
+  await page.goto(server.url + query, { waitUntil: 'load' });
+  const loadedMs = await tapToStart(page, fingers, t0);
+  return { page, fingers, problems, loadedMs, t0 };
+}
+
+// Waits for the start button, taps it with a finger, and waits for the first frame; the
+// milliseconds from `t0` until the button showed.
+async function tapToStart(page, fingers, t0) {
+  await waitFor(page, 'the start button', () => window.jetwash && window.jetwash.loaded, null, 120000);
+  const loadedMs = Date.now() - t0;
+  const button = await page.$eval('#start', (b) => {
+    const r = b.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  const c = centre(button);
+  await fingers.tap(0, c.x, c.y);
+  await waitFor(page, 'the first frame', () => window.jetwash.started && (window.jetwash.state() || {}).frames > 0);
+  return loadedMs;
+}
+
+async function screenshotStats(page) {
+  return pictureStats(decodePng(Buffer.from(await page.screenshot({ type: 'png' }))));
+}
+
+function events(page, name) {
+  return page.evaluate((file, n) => window.jetwash.trace(file).filter((e) => e.event === n), trace, name);
+}
+
+// Game seconds, waited out on the program's own clock.
+async function waitGameSeconds(page, seconds) {
+  const from = (await page.evaluate(() => window.jetwash.state())).time;
+  await waitFor(page, `${seconds} s of game time`, (until) => window.jetwash.state().time >= until, from + seconds, 120000);
+}
+
+describe('browser build', () => {
+  test('mission 0: the page draws it, and two thumbs walk and wash the dirt off', async (t) => {
+    if (why) return t.skip(why);
+    const context = await browser.browser.createBrowserContext();
+    const { page, fingers, problems, loadedMs } = await openGame(`?mission=0&seed=7&trace=${trace}`, context);
+    console.log(`page ready for the tap after ${loadedMs} ms`);
+
+    const state = await page.evaluate(() => window.jetwash.state());
+    assert.deepEqual(state.screen, [phone.width * phone.deviceScaleFactor, phone.height * phone.deviceScaleFactor],
+      'the canvas draws at the device pixel ratio');
+    await waitFor(page, 'the mission scene', (file) => window.jetwash.trace(file).some((e) => e.event === 'scene_loaded' && e.scene === 'Main'), trace);
+    await waitGameSeconds(page, 0.5);
+
+    const shot = await screenshotStats(page);
+    assert.ok(shot.colours > 50 && shot.spread > 8, `the frame shows a picture (${JSON.stringify(shot)})`);
+
+    const knob = await page.evaluate(() => window.jetwash.find('Knob'));
+    const spray = await page.evaluate(() => window.jetwash.find('SprayButton'));
+    assert.ok(knob && spray, 'the stick and the spray button are on screen');
+    const stick = centre(knob), nozzle = centre(spray);
+    assert.ok(stick.x < phone.width / 2 && nozzle.x > phone.width / 2, 'stick on the left, spray on the right');
+
+    const before = await events(page, 'progress');
+    // The left thumb pushes the stick to the right, so the player steps sideways and the
+    // jet sweeps along the bin, while the right thumb holds the spray.
+    const base = await page.evaluate(() => window.jetwash.find('JoystickBase'));
+    await fingers.press(1, stick.x, stick.y);
+    await fingers.move(1, stick.x + base.width / 2, stick.y);
+    await fingers.press(2, nozzle.x, nozzle.y);
+    await waitGameSeconds(page, 3);
+    await fingers.lift(2);
+    await fingers.lift(1);
+
+    const progress = (await events(page, 'progress')).slice(before.length).map((e) => e.remaining);
+    assert.ok(progress.length > 0, 'the remaining dirt changed while spraying');
+    assert.ok(progress.at(-1) < 100, `the dirt fell (${progress.join(', ')})`);
+    for (let i = 1; i < progress.length; i++) assert.ok(progress[i] <= progress[i - 1], 'dirt never comes back');
+    assert.deepEqual(problems, [], 'no errors in the page');
+    assert.deepEqual(await events(page, 'error'), [], 'no errors in the log');
+
+    // Turning the phone (here: a smaller screen) resizes the drawing at the same ratio.
+    await page.setViewport({ ...phone, width: 740, height: 360 });
+    await waitFor(page, 'the canvas to follow the new size', () => {
+      const s = window.jetwash.state().screen;
+      return s[0] === 1480 && s[1] === 720;
+    });
+    await context.close();
+  });
+
+  test('the save folder comes back from IndexedDB after a reload', async (t) => {
+    if (why) return t.skip(why);
+    const context = await browser.browser.createBrowserContext();
+    const { page, fingers } = await openGame(`?mission=0&trace=${trace}`, context);
+    assert.deepEqual(await page.evaluate(() => window.jetwash.saves.restored), [], 'a new visitor has no saves');
+    // The first mission is opened (and stored) at start; that commit is carried over.
+    await waitFor(page, 'a save written through to IndexedDB', () => window.jetwash.saves.done > 0 && !window.jetwash.saves.syncing);
+    assert.equal(await page.evaluate(() => window.jetwash.saves.failed), 0);
+
+    await page.reload({ waitUntil: 'load' });
+    await tapToStart(page, fingers, Date.now());
+    const restored = await page.evaluate(() => window.jetwash.saves.restored);
+    assert.ok(restored.includes('prefs.sqlite3'), `the store came back (${restored.join(', ')})`);
+    const logs = (await events(page, 'log')).map((e) => e.text);
+    assert.ok(!logs.some((l) => /damaged|set aside|fresh/i.test(l)), `the store opened as it was (${logs.join(' | ')})`);
+    await context.close();
+  });
+});
