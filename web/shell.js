@@ -57,6 +57,7 @@
     loaded: false,    // runtime and content are in; the start button shows
     started: false,   // the first tap happened and the program runs
     exitStatus: null, // set when the program stopped (a bad query word, a failed start)
+    lastComplaint: '', // the program's last "jetwash: ..." line, shown when it cannot start
     saves,
     // What the program reports about itself: frames drawn, game time, screen size.
     state() {
@@ -132,7 +133,9 @@
     // The program ended (it keeps running while the game is on).
     onExit(code) {
       page.exitStatus = code;
-      if (code !== 0) showProblem('无法启动：' + (lastErrors.slice(-1)[0] || code));
+      // The program's own line says what was wrong ("jetwash: unknown flag --x"); the usage
+      // that follows it goes to the console.
+      if (code !== 0) showProblem('无法启动：' + (page.lastComplaint || `exit ${code}`));
     },
     onAbort(what) {
       page.exitStatus = -1;
@@ -140,6 +143,7 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => {
+      if (text.startsWith('jetwash: ')) page.lastComplaint = text.slice('jetwash: '.length);
       lastErrors.push(text);
       if (lastErrors.length > 20) lastErrors.shift();
       console.error(text);

@@ -1,7 +1,7 @@
 // The browser build in headless Chromium on a phone-sized touch screen: the page loads, a
 // tap starts the program, it draws, and two thumbs wash the first mission's dirt.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -53,6 +53,12 @@ async function openGame(query, context) {
 // Waits for the start button, taps it with a finger, and waits for the first frame; the
 // milliseconds from `t0` until the button showed.
 async function tapToStart(page, fingers, t0) {
+  const loadedMs = await pressStart(page, fingers, t0);
+  await waitFor(page, 'the first frame', () => window.jetwash.started && (window.jetwash.state() || {}).frames > 0);
+  return loadedMs;
+}
+
+async function pressStart(page, fingers, t0) {
   await waitFor(page, 'the start button', () => window.jetwash && window.jetwash.loaded, null, 120000);
   const loadedMs = Date.now() - t0;
   const button = await page.$eval('#start', (b) => {
@@ -61,12 +67,14 @@ async function tapToStart(page, fingers, t0) {
   });
   const c = centre(button);
   await fingers.tap(0, c.x, c.y);
-  await waitFor(page, 'the first frame', () => window.jetwash.started && (window.jetwash.state() || {}).frames > 0);
   return loadedMs;
 }
 
-async function screenshotStats(page) {
-  return pictureStats(decodePng(Buffer.from(await page.screenshot({ type: 'png' }))));
+// The screen's picture in numbers; also written to $JW_WEB_SHOTS/NAME.png when that is set.
+async function screenshotStats(page, name) {
+  const png = Buffer.from(await page.screenshot({ type: 'png' }));
+  if (process.env.JW_WEB_SHOTS) writeFileSync(path.join(process.env.JW_WEB_SHOTS, `${name}.png`), png);
+  return pictureStats(decodePng(png));
 }
 
 function events(page, name) {
@@ -92,7 +100,7 @@ describe('browser build', () => {
     await waitFor(page, 'the mission scene', (file) => window.jetwash.trace(file).some((e) => e.event === 'scene_loaded' && e.scene === 'Main'), trace);
     await waitGameSeconds(page, 0.5);
 
-    const shot = await screenshotStats(page);
+    const shot = await screenshotStats(page, 'mission-0');
     assert.ok(shot.colours > 50 && shot.spread > 8, `the frame shows a picture (${JSON.stringify(shot)})`);
 
     const knob = await page.evaluate(() => window.jetwash.find('Knob'));
@@ -109,6 +117,7 @@ describe('browser build', () => {
     await fingers.move(1, stick.x + base.width / 2, stick.y);
     await fingers.press(2, nozzle.x, nozzle.y);
     await waitGameSeconds(page, 3);
+    await screenshotStats(page, 'mission-0-spraying');
     await fingers.lift(2);
     await fingers.lift(1);
 
@@ -125,6 +134,21 @@ describe('browser build', () => {
       const s = window.jetwash.state().screen;
       return s[0] === 1480 && s[1] === 720;
     });
+    await context.close();
+  });
+
+  test('a bad word in the query stops the program with its reason on the page', async (t) => {
+    if (why) return t.skip(why);
+    const context = await browser.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulate({ viewport: phone, userAgent: await browser.browser.userAgent() });
+    const fingers = new Fingers(await page.createCDPSession());
+    await page.goto(`${server.url}?mission=9`, { waitUntil: 'load' });
+    await pressStart(page, fingers, Date.now());
+    assert.equal(await waitFor(page, 'the program to stop', () => window.jetwash.exitStatus), 2);
+    const shown = await page.$eval('#status', (e) => e.textContent);
+    assert.match(shown, /^无法启动：.*--mission/, shown);
+    assert.ok(await page.$eval('#cover', (e) => getComputedStyle(e).display !== 'none'), 'the reason is on screen');
     await context.close();
   });
 
