@@ -13,7 +13,10 @@ using B = ModelBuilder;
 namespace {
 
 // Where each object stands and what the start view should rest on. The player positions
-// are the game's start table; everything else is ours.
+// are the game's start table; everything else is ours. Each object stands far enough away
+// that the start view (which always looks down a little, see OriginHeight) shows all of
+// it between the top bar and the controls: the boat on its trailer out in the road, the
+// tall buildings well back on the pavement.
 struct SiteSpec {
     const char* name;
     glm::vec3 player;
@@ -27,12 +30,12 @@ struct SiteSpec {
 constexpr SiteSpec Specs[MissionCount] = {
     {"0_Rubbish", {-8.0f, 1.2f, 18.0f}, {-8.0f, 0.0f, 20.35f}, 0.0f, 2.0f, 0.6f, 512},
     {"1_Car", {3.0f, 1.2f, 18.0f}, {3.0f, -0.15f, 15.0f}, 90.0f, 2.18f, 0.6f, 512},
-    {"2_Kovo", {-8.0f, 1.2f, 18.0f}, {-8.0f, -0.15f, 14.4f}, -90.0f, 2.45f, 0.9f, 1024},
-    {"5_Sarnby", {17.0f, 1.2f, 18.0f}, {17.0f, 0.0f, 21.0f}, 0.0f, 2.2f, 0.75f, 512},
-    {"3_Quarn", {-15.5f, 1.2f, 18.0f}, {-15.5f, 0.0f, 24.8f}, 0.0f, 3.8f, 0.8f, 1024},
-    {"4_Dunmere", {13.5f, 1.2f, 18.0f}, {12.8f, 0.0f, 25.0f}, 0.0f, 4.05f, 0.8f, 1024},
-    {"6_Trell", {-31.0f, 1.2f, 18.0f}, {-31.0f, 0.0f, 26.0f}, 0.0f, 4.0f, 0.8f, 1024},
-    {"7_Lindel", {0.0f, 1.2f, 18.0f}, {0.0f, 0.0f, 26.1f}, 0.0f, 4.6f, 0.9f, 1024},
+    {"2_Kovo", {-8.0f, 1.2f, 18.0f}, {-8.0f, -0.15f, 10.53f}, -90.0f, 6.39f, 0.959f, 1024},
+    {"5_Sarnby", {17.0f, 1.2f, 18.0f}, {17.0f, 0.0f, 23.12f}, 0.0f, 4.32f, 0.936f, 512},
+    {"3_Quarn", {-15.5f, 1.2f, 18.0f}, {-15.5f, 0.0f, 30.05f}, 0.0f, 8.32f, 0.691f, 1024},
+    {"4_Dunmere", {13.5f, 1.2f, 18.0f}, {12.8f, 0.0f, 38.38f}, 0.0f, 16.54f, 0.188f, 1024},
+    {"6_Trell", {-31.0f, 1.2f, 18.0f}, {-31.0f, 0.0f, 36.88f}, 0.0f, 14.0f, 0.344f, 1024},
+    {"7_Lindel", {0.0f, 1.2f, 18.0f}, {0.0f, 0.0f, 40.98f}, 0.0f, 17.08f, 0.155f, 1024},
 };
 
 float OriginHeight(const SiteSpec& s) {

@@ -92,7 +92,7 @@ TEST_F(StreetLayout, PlayerStartsAreTheGamesTable) {
     }
 }
 
-TEST_F(StreetLayout, EachStartViewRestsOnItsObjectWithinReach) {
+TEST_F(StreetLayout, EachStartViewRestsOnItsObjectAndShowsAllOfIt) {
     const auto layout = Layout();
     const auto scene = Scene(layout);
     for (const auto& m : layout.at("missions")) {
@@ -110,26 +110,60 @@ TEST_F(StreetLayout, EachStartViewRestsOnItsObjectWithinReach) {
         const float viewPitch = assetgen::StartViewPitch(facing.y);
         EXPECT_NEAR(viewPitch, -facing.y, 1e-3f);
 
-        // The start view and a small fan around it meet this object first, within reach.
+        // The start view and a small fan around it meet this object before anything that
+        // stands on the street (the fan's lower rays may reach the pavement first when
+        // the object stands well back); the view itself rests on the object.
+        const auto flat = [](const std::string& piece) {
+            return piece == "Models/Street/Ground" || piece == "Models/Street/Road" ||
+                   piece == "Models/Street/Pavements";
+        };
         for (float dyaw : {-4.0f, 0.0f, 4.0f}) {
             for (float dpitch : {-3.0f, 0.0f, 3.0f}) {
+                const bool centre = dyaw == 0.0f && dpitch == 0.0f;
                 const glm::vec3 dir = Direction(facing.x + dyaw, viewPitch + dpitch);
                 std::optional<float> nearest;
                 std::string hitName;
                 for (const auto& w : scene) {
+                    if (!centre && flat(w.name)) continue;
                     if (auto d = Cast(w, eye, dir); d && (!nearest || *d < *nearest)) {
                         nearest = d;
                         hitName = w.name;
                     }
                 }
-                ASSERT_TRUE(nearest)
-                    << "the view meets nothing (yaw " << dyaw << ", pitch " << dpitch << ")";
+                if (centre) {
+                    ASSERT_TRUE(nearest) << "the view meets nothing";
+                }
+                if (!nearest) continue;  // past the object's side, over open pavement
                 EXPECT_EQ(hitName, name)
                     << "something stands between (yaw " << dyaw << ", pitch " << dpitch << ")";
-                EXPECT_LT(*nearest, assetgen::SprayReach);
                 EXPECT_GT(*nearest, 1.0f) << "standing inside or against it";
             }
         }
+
+        // The whole object is in the start view of a 16:9 screen (60 degrees high),
+        // between the controls along the bottom and the top bar.
+        const glm::vec3 forward = Direction(facing.x, viewPitch);
+        const float yaw = glm::radians(facing.x);
+        const glm::vec3 right(std::cos(yaw), 0.0f, -std::sin(yaw));
+        const glm::vec3 up = glm::cross(forward, right);
+        const float tanHalf = std::tan(glm::radians(30.0f));
+        const glm::mat4 place = assetgen::Placement(origin, Vec(m.at("rotation")));
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (const glm::vec3& local : Mesh(m.at("mesh")).positions) {
+            const glm::vec3 d = glm::vec3(place * glm::vec4(local, 1.0f)) - eye;
+            const float depth = glm::dot(d, forward);
+            ASSERT_GT(depth, 0.1f) << "part of it is behind the eye";
+            const glm::vec2 ndc(glm::dot(d, right) / depth / (tanHalf * 16.0f / 9.0f),
+                                glm::dot(d, up) / depth / tanHalf);
+            lo = glm::min(lo, ndc);
+            hi = glm::max(hi, ndc);
+        }
+        EXPECT_GE(lo.x, -0.85f);
+        EXPECT_LE(hi.x, 0.85f);
+        EXPECT_GE(lo.y, -0.6f) << "under the controls";
+        EXPECT_LE(hi.y, 0.7f) << "under the top bar";
+        // Big enough to read at once.
+        EXPECT_GT(std::max(hi.x - lo.x, hi.y - lo.y), 0.45f);
     }
 }
 
