@@ -1,11 +1,15 @@
 // Full disks, I/O errors and locks, injected at every point of a write through the test
 // file layer: each failure is one log line and a prefs_error, what was stored stays stored
 // and readable, and the value goes in with the next write that gets through.
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "Child.h"
 #include "FaultyVfs.h"
 #include "Fixture.h"
 #include "engine/prefs/Prefs.h"
@@ -240,6 +244,68 @@ TEST_F(FaultTest, ALockIsWaitedForThenReportedAndTheStoreLeftAsItIs) {
     EXPECT_EQ(on_disk::Value(file, "Coin_0"), "1500");
     EXPECT_TRUE(p.SetInt("Mission1", 1));
     EXPECT_EQ(on_disk::Value(file, "Coin_0"), "900");
+}
+
+// A real refusal by the system rather than the test layer: the writer's files may not grow
+// past the store's size (RLIMIT_FSIZE, as a full disk would have it), and it keeps adding keys.
+TEST_F(FaultTest, AStoreThatMayNotGrowRefusesOneLineAtATime) {
+    const fs::path data = dir / "data";
+    const fs::path file = data / Prefs::FileName;
+    {
+        Prefs seed;
+        ASSERT_TRUE(seed.Open(data));
+        ASSERT_TRUE(seed.SetInt("Coin_0", 1500));
+        std::vector<std::string> keys;
+        for (int i = 0; i < 100; ++i) keys.push_back("seed" + std::to_string(i));
+        const std::string value(500, 's');
+        std::vector<Prefs::Entry> entries;
+        for (const auto& k : keys) entries.push_back({k, std::string_view(value)});
+        ASSERT_TRUE(seed.SetTogether(entries));
+    }
+    const auto limit = static_cast<rlim_t>(fs::file_size(file));
+    ChildResult r = RunChild(
+        [&] {
+            signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+            std::vector<std::string> said;
+            engine::Log::AddListener(
+                [&](LogLevel, std::string_view text) { said.emplace_back(text); });
+            Prefs p;
+            if (!p.Open(data)) return 2;
+            rlimit small{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 3;
+            nlohmann::json out;
+            for (int i = 0; i < 40; ++i)
+                out["added"].push_back(
+                    p.SetString("key" + std::to_string(i), std::string(600, 'k')));
+            out["coins"] = p.SetInt("Coin_0", 99);
+            out["lines"] = said;
+            std::printf("\n%s\n", out.dump().c_str());
+            std::fflush(stdout);
+            _exit(0);  // the last retry at Close would be one more line
+        },
+        false);
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto out = nlohmann::json::parse(r.output.substr(r.output.rfind('{')));
+    const auto added = out["added"].get<std::vector<bool>>();
+    const auto firstRefused = std::find(added.begin(), added.end(), false) - added.begin();
+    ASSERT_LT(firstRefused, 40) << "the limit was never met";
+    EXPECT_GT(firstRefused, 0) << "room in the pages already there is used";
+    // Once refused, later writes carry the refused ones and are refused too: one line each.
+    const auto refused = std::count(added.begin(), added.end(), false) + (out["coins"] ? 0 : 1);
+    EXPECT_EQ(out["lines"].size(), static_cast<std::size_t>(refused)) << out["lines"].dump();
+    for (const auto& line : out["lines"])
+        EXPECT_NE(line.get<std::string>().find("cannot save"), std::string::npos) << line;
+
+    EXPECT_EQ(on_disk::IntegrityCheck(file), "ok");
+    EXPECT_EQ(on_disk::Value(file, "Coin_0"), "1500") << "the previous value stays";
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(on_disk::Value(file, "key" + std::to_string(i)).has_value(), i < firstRefused)
+            << i;
+    EXPECT_EQ(on_disk::Value(file, "seed99"), std::string(500, 's'));
+    Prefs later;
+    ASSERT_TRUE(later.Open(data));
+    EXPECT_TRUE(later.SetInt("Coin_0", 99));
+    EXPECT_EQ(Names(data), std::set<std::string>{Prefs::FileName});
 }
 
 }  // namespace
