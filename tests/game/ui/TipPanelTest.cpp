@@ -8,17 +8,30 @@
 #include "engine/ui/Text.h"
 #include "game/data/Dialogs.h"
 #include "game/ui/TipPanel.h"
+#include "tests/game/data/FakeShell.h"
 
 namespace game {
 namespace {
+
+// The running shell, as far as the tip panel uses it: it counts the click sounds.
+class ClickCounter : public engine::Component, public testkit::FakeShell {
+  public:
+    int clicks = 0;
+    void PlayBtnClickAudio() override { ++clicks; }
+    void Claim() { Register(*this); }
+    static void Release() { Unregister(); }
+};
 
 class TipPanelTest : public test::TipTest {
   protected:
     engine::GameObject* root = nullptr;
     TipPanel* tip = nullptr;
+    ClickCounter* shell = nullptr;
 
     void SetUp() override {
         TipTest::SetUp();
+        shell = engine::GameObject::Create("Shell")->AddComponent<ClickCounter>();
+        shell->Claim();
         TipPanel::Instance = nullptr;
         root = Spawn("Prefab/UIPrefab/TipPanel");
         ASSERT_NE(root, nullptr);
@@ -29,6 +42,7 @@ class TipPanelTest : public test::TipTest {
     }
     void TearDown() override {
         TipPanel::Instance = nullptr;
+        ClickCounter::Release();
         TipTest::TearDown();
     }
 
@@ -130,6 +144,7 @@ TEST_F(TipPanelTest, AButtonRunsItsActionWhileShowingThenHides) {
     Frames(20);
     Tap(Child("Panel/Buttons/Button1"));
     EXPECT_EQ(log, std::vector<std::string>{"1 while showing"});
+    EXPECT_EQ(shell->clicks, 1);
     EXPECT_FALSE(tip->IsShowing());
 
     Show(
@@ -137,6 +152,7 @@ TEST_F(TipPanelTest, AButtonRunsItsActionWhileShowingThenHides) {
     Frames(20);
     Tap(Child("Panel/Buttons/Button2"));
     EXPECT_EQ(log, (std::vector<std::string>{"1 while showing", "2"}));
+    EXPECT_EQ(shell->clicks, 2);
     EXPECT_FALSE(tip->IsShowing());
 }
 
@@ -158,6 +174,7 @@ TEST_F(TipPanelTest, TheMaskClosesWithoutRunningEitherAction) {
     TapMask();
     EXPECT_FALSE(tip->IsShowing());
     EXPECT_EQ(runs, 0);
+    EXPECT_EQ(shell->clicks, 0) << "the mask closes silently";
 }
 
 TEST_F(TipPanelTest, NewDialogReplacesTheOldActions) {
