@@ -22,7 +22,10 @@
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/MeshData.h"
+#include "engine/assets/MeshFile.h"
+#include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/SceneFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -35,6 +38,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRegistry.h"
 #include "game/data/Constants.h"
@@ -43,6 +47,7 @@
 #include "game/gameplay/GameplayComponents.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/services/ObjectPool.h"
+#include "tests/game/data/FakeShell.h"
 
 namespace {
 
@@ -87,7 +92,29 @@ std::shared_ptr<Texture> RoundBrush() {
     return brush;
 }
 
+// The shell the mission scene asks for its templates; the rest of the game stays away.
+class BenchShell : public Component, public game::testkit::FakeShell {
+  public:
+    GameObject* LoadPrefab(std::string_view path, bool) override {
+        auto prefab = Resources::Load<Prefab>(path);
+        return prefab ? prefab->Instantiate() : nullptr;
+    }
+
+  protected:
+    void Awake() override {
+        Register(*this);
+        state.InitMissionData();
+    }
+};
+
+void WriteText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
 // The player spraying at the bin from 1.6 units, the smoke templates on disk, a warm pool.
+// The mission is built as the game builds it: the bin is mission 0's template, the gun
+// and its spray point come from the gun template, the labels and the brush from the scene.
 struct Scene {
     fs::path root;
     Engine engine;
@@ -95,52 +122,87 @@ struct Scene {
     game::PlayerController* pc = nullptr;
     game::CleanManager* cm = nullptr;
     GameObject* player = nullptr;
+    // What the naive tick works with: the same objects the controller uses.
+    Transform* sprayPos = nullptr;
+    ui::Image* fill = nullptr;
+    ui::Text* progress = nullptr;
+    std::shared_ptr<Texture> brush = RoundBrush();
+    // The naive tick's own last accepted texel, kept by the same rule as the controller's.
+    glm::ivec2 lastPaint{0, 0};
 
-    Scene() {
+    explicit Scene(bool walker = false) {
         Log::SetQuiet(true);
         root = fs::temp_directory_path() / "jw_bench_gameplay";
-        fs::create_directories(root / "Prefab/ParticlePrefab");
         for (const char* name : {"SpraySmoke", "SpraySmoke_2"})
-            std::ofstream(root / "Prefab/ParticlePrefab" / (std::string(name) + ".prefab.json"))
-                << R"({"components": [{"type": "ParticleSystem", "duration": 0.1, "burstCount": 6,
-                     "lifetime": 0.45}, {"type": "ParticleManager"}]})";
+            WriteText(
+                root / "Prefab/ParticlePrefab" / (std::string(name) + ".prefab.json"),
+                R"({"components": [{"type": "ParticleSystem", "duration": 0.1, "burstCount": 6,
+                     "lifetime": 0.45}, {"type": "ParticleManager"}]})");
+        WriteText(
+            root / "Prefab/GunPrefab/WaterGun_0.prefab.json",
+            R"({"name": "WaterGun_0", "components": [{"type": "WaterGun", "_spray_0": "SprayPos/Spray0",
+                      "_spray_1": "SprayPos/Spray1", "_sprayPos": "SprayPos"}],
+                      "children": [{"name": "SprayPos", "children": [
+                        {"name": "Spray0", "active": false}, {"name": "Spray1", "active": false}]}]})");
+        fs::create_directories(root / "Meshes");
+        fs::create_directories(root / "Textures");
+        WriteMeshFile(root / "Meshes/Bin.mesh", Bin(), nullptr);
+        Texture(512, 512, Texture::Rgba8{0, 255, 0, 255}).SavePng(root / "Textures/BinMask.png");
+        brush->SavePng(root / "Textures/Brush.png");
+        WriteText(
+            root / "Prefab/CleanPrefab/0_Rubbish.prefab.json",
+            R"({"name": "0_Rubbish", "tag": "Dumpmoor", "transform": {"position": [0, 1, 1.6]},
+                      "children": [
+                        {"name": "Bin", "tag": "Dumpmoor", "components": [
+                          {"type": "MeshRenderer", "mesh": "Meshes/Bin"},
+                          {"type": "MeshCollider", "mesh": "Meshes/Bin"},
+                          {"type": "CleanManager", "DirtMaskTextureBase": "Textures/BinMask"}]},
+                        {"name": "Clean"}]})");
+        const std::string walking =
+            walker ? R"({"type": "CharacterController", "radius": 0.3, "height": 1.8,
+                         "center": [0, -0.1, 0]},)"
+                   : "";
+        WriteText(root / "Scenes/Mission.scene.json", R"({"roots": [
+            {"name": "Shell", "components": [{"type": "BenchShell"}]},
+            {"name": "Player", "components": [)" + walking +
+                                                          R"(
+               {"type": "PlayerController", "_characterController": "Player",
+                "_dirtBrush": {"asset": "Textures/Brush"}, "_cleanRateImg": "Canvas/Fill",
+                "_missionProgressTxt": "Canvas/Progress"}],
+             "children": [{"name": "Main Camera", "children": [{"name": "GunPos"}]}]},
+            {"name": "Canvas", "children": [
+               {"name": "Fill", "components": [{"type": "Image"}]},
+               {"name": "Progress", "components": [{"type": "Text"}]}]}]})");
         Resources::Reset();
         Resources::SetRoot(root);
         RegisterAssetLoaders();
+        RegisterRenderLoaders();
         ComponentRegistry::Reset();
         RegisterRenderComponents();
+        RegisterPhysicsComponents();
         ui::RegisterUiComponents();
         game::RegisterGameplayComponents();
+        ComponentRegistry::Register<BenchShell>("BenchShell");
         game::ObjectPool::ResetInstanceForTests();
         world = std::make_unique<PhysicsWorld>();
+        UseSceneFiles(engine.Scenes());
+        engine.Scenes().LoadScene("Mission");
+        engine.Frame(0.02f);  // swapped in
+        engine.Frame(0.02f);  // the set-up: gun, nozzles, mission objects
 
-        auto* bin = GameObject::Create("Bin");
-        bin->GetTransform().SetPosition({0.0f, 1.0f, 1.6f});
-        auto mesh = std::make_shared<MeshData>(Bin());
-        bin->AddComponent<MeshRenderer>()->SetMesh(mesh);
-        bin->AddComponent<MeshCollider>()->SetMesh(*mesh);
-        cm = bin->AddComponent<game::CleanManager>();
-        cm->DirtMaskTextureBase =
-            std::make_shared<Texture>(512, 512, Texture::Rgba8{0, 255, 0, 255});
-        cm->Prepare();
-
-        player = GameObject::Create("Player");
+        auto* scene = engine.Scenes().ActiveScene();
+        player = scene->Find("Player");
+        pc = player->GetComponent<game::PlayerController>();
+        cm = pc->Surface();
+        auto* gunPos = player->FindChild("Main Camera/GunPos");
+        sprayPos = &gunPos->Child(0)->FindChild("SprayPos")->GetTransform();
+        fill = scene->Find("Canvas")->FindChild("Fill")->GetComponent<ui::Image>();
+        progress = scene->Find("Canvas")->FindChild("Progress")->GetComponent<ui::Text>();
         player->GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
-        auto* sprayPoint = GameObject::Create("SprayPos");
-        sprayPoint->SetParent(player, false);
-        auto* labels = GameObject::Create("Canvas");
-        pc = player->AddComponent<game::PlayerController>();
-        pc->_sprayPos = &sprayPoint->GetTransform();
-        pc->_cm = cm;
-        pc->_dirtBrush = RoundBrush();
-        pc->_cleanRateImg = labels->AddComponent<ui::Image>();
-        auto* text = GameObject::Create("Progress");
-        text->SetParent(labels, false);
-        pc->_missionProgressTxt = text->AddComponent<ui::Text>();
-        pc->_angle = 30.0f;
+        pc->OnNozzleBtnClick(3);  // the widest fan, 30 degrees
         Aim(0);
         // Warm the pool: one tick's smoke made, then handed back.
-        pc->DrawRay(pc->_angle);
+        pc->DrawRay(pc->SprayAngle());
         RecycleSmoke();
     }
     ~Scene() {
@@ -154,7 +216,6 @@ struct Scene {
         float yaw = static_cast<float>(tick % 17) * 1.5f - 12.0f;
         float pitch = static_cast<float>((tick / 17) % 9) * 2.0f - 8.0f;
         player->GetTransform().SetEulerAngles({pitch, yaw, 0.0f});
-        pc->lastPaintPixelPosition = {-1000, -1000};
         cm->DirtAmount = cm->DirtAmountTotal;  // never reaches the win
     }
 
@@ -187,12 +248,13 @@ void NaiveStamp(Texture& mask, const Texture& brush, int px, int py, float& dirt
 
 // The same fan, with the naive stamp and upload in place of the controller's.
 void NaiveTick(Scene& s) {
-    auto* sp = s.pc->_sprayPos.Get();
+    auto* sp = s.sprayPos;
     auto& me = s.player->GetTransform();
     auto& pool = game::ObjectPool::GetInstance();
     auto& rng = s.engine.GetRandom();
     auto& mask = *s.cm->DirtMaskTexture();
-    for (glm::vec3 d : game::cleaning::FanDirections(sp->Forward(), me.Up(), s.pc->_angle, 8)) {
+    for (glm::vec3 d :
+         game::cleaning::FanDirections(sp->Forward(), me.Up(), s.pc->SprayAngle(), 8)) {
         auto hit = s.world->Raycast(sp->Position(), d, 5.0f);
         if (!hit) continue;
         float rx = rng.Range(0.0f, 0.1f), ry = rng.Range(0.0f, 0.1f), rz = rng.Range(0.0f, 0.1f);
@@ -201,13 +263,13 @@ void NaiveTick(Scene& s) {
         pool.SpawnObject(game::Constants::PathSmokeParticlePrefab, at, facing);
         pool.SpawnObject(game::Constants::PathSmokeParticlePrefab_2, at, facing);
         glm::ivec2 texel = game::cleaning::TexelOf(hit->textureCoord, mask.Width(), mask.Height());
-        if (!game::cleaning::FarEnough(texel, s.pc->lastPaintPixelPosition)) continue;
-        s.pc->lastPaintPixelPosition = texel;
+        if (!game::cleaning::FarEnough(texel, s.lastPaint)) continue;
+        s.lastPaint = texel;
         int remaining =
             game::cleaning::RemainingPercent(s.cm->DirtAmount, s.cm->DirtAmountTotal, 30);
-        s.pc->_cleanRateImg->SetFillAmount(static_cast<float>(remaining) / 100.0f);
-        s.pc->_missionProgressTxt->SetText(std::to_string(remaining) + "%");
-        NaiveStamp(mask, *s.pc->_dirtBrush, texel.x, texel.y, s.cm->DirtAmount);
+        s.fill->SetFillAmount(static_cast<float>(remaining) / 100.0f);
+        s.progress->SetText(std::to_string(remaining) + "%");
+        NaiveStamp(mask, *s.brush, texel.x, texel.y, s.cm->DirtAmount);
     }
 }
 
@@ -222,7 +284,7 @@ void Tick(benchmark::State& state, bool naive, bool gl) {
         if (naive)
             NaiveTick(s);
         else
-            s.pc->DrawRay(s.pc->_angle);
+            s.pc->DrawRay(s.pc->SprayAngle());
         if (gl) glFinish();
         state.PauseTiming();
         s.RecycleSmoke();
@@ -256,18 +318,13 @@ BENCHMARK(BM_SprayTickNaiveGl)->Unit(benchmark::kMicrosecond);
 // Two minutes of game time at 50 frames a second: walking in a slow circle on a floor,
 // spraying the widest fan at the bin, smoke coming and going through the pool.
 void BM_TwoMinutesOfPlay(benchmark::State& state) {
-    Scene s;
+    Scene s(/*walker=*/true);
     auto* floor = GameObject::Create("Floor");
     floor->GetTransform().SetPosition({0.0f, -0.5f, 0.0f});
     floor->AddComponent<BoxCollider>()->size = {100.0f, 1.0f, 100.0f};
-    auto* cc = s.player->AddComponent<CharacterController>();
-    cc->radius = 0.3f;
-    cc->height = 1.8f;
-    cc->center = {0.0f, -0.1f, 0.0f};
-    s.pc->_characterController = cc;
+    s.pc->OnSprayButtonDown(ui::PointerEventData{});  // held for the whole run
     double seconds = 0.0;
     for (auto _ : state) {
-        s.pc->_isSpraying = true;
         for (int frame = 0; frame < 6000; ++frame) {
             if (frame % 50 == 0) {
                 float a = static_cast<float>(frame) * 0.0005f;

@@ -133,8 +133,9 @@ void DesktopControls::Update(float) {
     for (int i = 0; i < 4; ++i) {
         if (!in.KeyPressed(nozzleKeys[i])) continue;
         // Same as a tap on that nozzle's button: a locked one asks for its video.
-        if (i < static_cast<int>(p->_nozzleBtns.size()))
-            if (auto* b = p->_nozzleBtns[static_cast<std::size_t>(i)].Get()) b->OnClick();
+        const auto& buttons = p->NozzleBtns();
+        if (i < static_cast<int>(buttons.size()))
+            if (auto* b = buttons[static_cast<std::size_t>(i)].Get()) b->OnClick();
     }
     if (in.KeyPressed("r")) p->RotateNozzle();
     if (in.KeyPressed("h")) p->OnHintBtnClick();

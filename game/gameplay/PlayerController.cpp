@@ -63,20 +63,24 @@ void PlayerController::SetDir(glm::vec3 d) {
     if (_isMove) dir = d;
 }
 
+CleanManager* PlayerController::Surface() const {
+    return _cm.Get();
+}
+
 void PlayerController::Start() {
     SetUp();
 }
 
 void PlayerController::SetUp() {
     if (!Instance) Instance = engine::Handle<PlayerController>(this);
-    auto* gm = GameShell::Current();
-    InitWaterGun(gm ? gm->State().WaterGunIndex() : 0);
+    auto* shell = GameShell::Current();
+    InitWaterGun(shell ? shell->State().WaterGunIndex() : 0);
     InitNozzleBtns();
     InitMissonPrefabs();
     _seconds = 0.0f;
     if (auto* c = _canvas.Get()) c->SetActive(true);
     if (auto* j = _joystick.Get()) j->InitJoystick();
-    if (gm) gm->PlayBGAudio();
+    if (shell) shell->PlayBGAudio();
     BindCanvasButtons();
     InvokeRepeating("AdAutoPopup", 30.0f, 30.0f, [this] { AdAutoPopup(); });
 }
@@ -115,16 +119,16 @@ void PlayerController::BindCanvasButtons() {
 }
 
 void PlayerController::InitMissonPrefabs() {
-    auto* gm = GameShell::Current();
-    if (!gm) return;
-    const int selected = gm->State().MissionIndex();
-    const auto& datas = gm->State().MissionDatas();
+    auto* shell = GameShell::Current();
+    if (!shell) return;
+    const int selected = shell->State().MissionIndex();
+    const auto& datas = shell->State().MissionDatas();
     const std::string selectedName = selected < static_cast<int>(datas.size())
                                          ? datas[static_cast<std::size_t>(selected)].MissionName()
                                          : "";
     _missions.clear();
     for (int i = 0; i < Constants::MissionCount; ++i) {
-        auto* copy = gm->LoadPrefab(Constants::PathMissions[static_cast<std::size_t>(i)], true);
+        auto* copy = shell->LoadPrefab(Constants::PathMissions[static_cast<std::size_t>(i)], true);
         _missions.emplace_back(copy);
         if (!copy) continue;
         bool dirty = copy->Tag() == selectedName;
@@ -171,16 +175,16 @@ void PlayerController::PhysicsStep(float dt) {
     _seconds += dt;
     if (auto* t = _timer.Get()) t->SetText(cleaning::ClockLabel(_seconds));
 
-    auto* gm = GameShell::Current();
+    auto* shell = GameShell::Current();
     if (_isMove) {
         Move(dt);
         if (!_isPlayingFootStepAudio) {
-            if (gm) gm->PlayFootAudio();
+            if (shell) shell->PlayFootAudio();
             _isPlayingFootStepAudio = true;
         }
     } else {
         _isPlayingFootStepAudio = false;
-        if (gm) gm->StopFootAudio();
+        if (shell) shell->StopFootAudio();
     }
 
     if (cleaning::AdvanceSprayTimer(_time, dt) && _isSpraying) DrawRay(_angle);
@@ -231,8 +235,8 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
     if (!cleaning::FarEnough(texel, lastPaintPixelPosition)) return;
     lastPaintPixelPosition = texel;
 
-    auto* gm = GameShell::Current();
-    int mission = gm ? gm->State().MissionIndex() : 0;
+    auto* shell = GameShell::Current();
+    int mission = shell ? shell->State().MissionIndex() : 0;
     int rate = Constants::MissonRate[static_cast<std::size_t>(mission)];
     SetProgress(cleaning::RemainingPercent(cm->DirtAmount, cm->DirtAmountTotal, rate));
 
@@ -241,10 +245,10 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
         _isWin = true;
         cm->CleanAllDirt();
         int seconds = static_cast<int>(_seconds);
-        if (gm) gm->State().SetMissionTime(seconds);
+        if (shell) shell->State().SetMissionTime(seconds);
         if (auto* v = _victoryParticle.Get()) v->Play();
         _isMove = false;
-        if (gm) gm->PlayWinAudio();
+        if (shell) shell->PlayWinAudio();
         engine::Trace::Emit("win", {{"mission", mission}, {"seconds", seconds}});
     }
     if (_dirtBrush) cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y, cm->DirtAmount);
@@ -280,7 +284,8 @@ void PlayerController::ShowHint(float dt) {
 }
 
 void PlayerController::OnHintBtnClick() {
-    if (auto* gm = GameShell::Current()) gm->PlayUIAudio(Constants::PathAudio_BtnClick, false);
+    if (auto* shell = GameShell::Current())
+        shell->PlayUIAudio(Constants::PathAudio_BtnClick, false);
     isShowHint = true;
 }
 
@@ -290,10 +295,10 @@ void PlayerController::InitWaterGun(int index) {
     _isWin = false;
     if (auto* old = _waterGun.Get()) engine::GameObject::Destroy(old->GetGameObject());
     _waterGun = {};
-    auto* gm = GameShell::Current();
-    if (!gm) return;
-    gm->State().SetWaterGunIndex(index);
-    auto* gun = gm->LoadPrefab(Constants::GunPrefabPath(index), true);
+    auto* shell = GameShell::Current();
+    if (!shell) return;
+    shell->State().SetWaterGunIndex(index);
+    auto* gun = shell->LoadPrefab(Constants::GunPrefabPath(index), true);
     if (!gun) {
         engine::Log::Error("no template for water gun " + std::to_string(index));
         return;
@@ -316,10 +321,10 @@ void PlayerController::InitWaterGun(int index) {
 
 void PlayerController::InitNozzleBtns() {
     _nozzleIndex = 0;
-    auto* gm = GameShell::Current();
+    auto* shell = GameShell::Current();
     auto* parent = _nozzleBtnsTrans.Get();
-    for (int index = 0; index < 4 && gm && parent; ++index) {
-        auto* go = gm->LoadPrefab(Constants::PathNozzlePrefab, false);
+    for (int index = 0; index < 4 && shell && parent; ++index) {
+        auto* go = shell->LoadPrefab(Constants::PathNozzlePrefab, false);
         if (!go) {
             engine::Log::Error("the nozzle button template is missing");
             break;
@@ -340,7 +345,8 @@ void PlayerController::InitNozzleBtns() {
 }
 
 void PlayerController::OnNozzleBtnClick(int index) {
-    if (auto* gm = GameShell::Current()) gm->PlayUIAudio(Constants::PathAudio_BtnClick_1, false);
+    if (auto* shell = GameShell::Current())
+        shell->PlayUIAudio(Constants::PathAudio_BtnClick_1, false);
     _nozzleIndex = index;
     switch (index) {
         case 0:
@@ -392,21 +398,21 @@ void PlayerController::SprayAngle_4() {
 }
 
 void PlayerController::RotateNozzle() {
-    if (auto* gm = GameShell::Current()) gm->PlayUIAudio(Constants::PathAudio_Nozzle, false);
+    if (auto* shell = GameShell::Current()) shell->PlayUIAudio(Constants::PathAudio_Nozzle, false);
     if (_angle == 0.0f) return;
     _isVertical = !_isVertical;
     if (auto* g = _waterGun.Get()) g->RotateNozzle(_isVertical);
 }
 
 void PlayerController::OnSprayButtonDown(const engine::ui::PointerEventData& baseData) {
-    if (auto* gm = GameShell::Current()) gm->PlayAudio(_sprayAudio, true);
+    if (auto* shell = GameShell::Current()) shell->PlayAudio(_sprayAudio, true);
     _isSpraying = true;
     if (auto* g = _waterGun.Get()) g->SetSprayActive(true);
     if (auto* j = _joystick.Get()) j->OnLookClickDown(baseData);
 }
 
 void PlayerController::OnSprayButtonUp() {
-    if (auto* gm = GameShell::Current()) gm->StopAudio();
+    if (auto* shell = GameShell::Current()) shell->StopAudio();
     _isSpraying = false;
     if (auto* g = _waterGun.Get()) g->SetSprayActive(false);
 }

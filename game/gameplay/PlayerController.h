@@ -36,6 +36,69 @@ class PlayerController : public engine::Component {
   public:
     static engine::Handle<PlayerController> Instance;
 
+    // What the interface, the win and the tests may read.
+    bool Won() const { return _isWin; }
+    // Seconds since the set-up (the mission clock, single precision on purpose).
+    float Seconds() const { return _seconds; }
+    // Shown percentage of the last accepted hit (100 before any).
+    int Remaining() const { return _remaining; }
+    bool IsWalking() const { return _isMove; }
+    bool IsSpraying() const { return _isSpraying; }
+    int NozzleIndex() const { return _nozzleIndex; }
+    // Half-width of the fan in degrees (0: the straight jet).
+    float SprayAngle() const { return _angle; }
+    bool IsVertical() const { return _isVertical; }
+    bool IsShowingHint() const { return isShowHint; }
+    // The mission objects built by the set-up, by mission index.
+    const std::vector<engine::Handle<engine::GameObject>>& MissionObjects() const {
+        return _missions;
+    }
+    // The selected mission's dirt surface, once the set-up found it.
+    CleanManager* Surface() const;
+    // The four nozzle buttons the set-up made, in order.
+    const std::vector<engine::Handle<NozzleBtn>>& NozzleBtns() const { return _nozzleBtns; }
+
+    // Walking direction in the player's frame, normalised on read; writing (0, 0, 0)
+    // stops walking but keeps the last direction.
+    glm::vec3 Dir() const;
+    void SetDir(glm::vec3 d);
+
+    void InitMissonPrefabs();
+    void SetMissonCanvasActive(bool isActive);
+    void AdAutoPopup();
+
+    void InitWaterGun(int index);
+    void InitNozzleBtns();
+    void OnNozzleBtnClick(int index);
+    void RotateNozzle();
+    void OnSprayButtonDown(const engine::ui::PointerEventData& baseData);
+    void OnSprayButtonUp();
+    void OnSprayButtonDrag(const engine::ui::PointerEventData& baseData);
+    void OnHintBtnClick();
+
+    // One fan of rays from the nozzle, and one ray of it (what a spray tick fires).
+    void DrawRay(float angle);
+    void CheckRay(glm::vec3 origin, glm::vec3 direction);
+
+    void ReadFields(engine::FieldReader& reader) override;
+
+  protected:
+    void Start() override;
+    void FixedUpdate(float dt) override;
+    void OnDestroy() override;
+
+  private:
+    void SetUp();
+    void PhysicsStep(float dt);
+    void Move(float dt);
+    void SprayAngle_1();
+    void SprayAngle_2();
+    void SprayAngle_3();
+    void SprayAngle_4();
+    void ShowHint(float dt);
+    void BindCanvasButtons();
+    void SetProgress(int remaining);
+
     // Scene references.
     engine::Handle<JoystickManager> _joystick;
     engine::Handle<engine::CharacterController> _characterController;
@@ -47,12 +110,15 @@ class PlayerController : public engine::Component {
     engine::Handle<engine::ui::Image> _cleanRateImg;
     engine::Handle<engine::ui::Text> _missionNameTxt;
     engine::Handle<engine::ui::Text> _missionProgressTxt;
+    // Canvas controls wired by the set-up.
+    engine::Handle<engine::GameObject> _sprayButton, _rotateButton, _hintButton;
 
     // Clock and walking.
     float _seconds = 0.0f;
     bool _isMove = false;
     bool _isPlayingFootStepAudio = false;
     float _time = 0.0f;
+    glm::vec3 dir{0.0f};
 
     // Spraying.
     bool _isSpraying = false;
@@ -69,67 +135,14 @@ class PlayerController : public engine::Component {
     engine::Handle<CleanManager> _cm;
     glm::ivec2 lastPaintPixelPosition{0, 0};
     bool _isWin = false;
+    int _remaining = 100;
+    std::vector<engine::Handle<engine::GameObject>> _missions;
 
     // Hint.
     bool isShowHint = false;
     float value = 1.0f;
     float hintTime = 3.0f;
     bool isReverse = false;
-
-    // Walking direction in the player's frame, normalised on read; writing (0, 0, 0)
-    // stops walking but keeps the last direction.
-    glm::vec3 Dir() const;
-    void SetDir(glm::vec3 d);
-
-    // The scene's set-up, run from Start; public for tests that build scenes by hand.
-    void SetUp();
-    void InitMissonPrefabs();
-    void SetMissonCanvasActive(bool isActive);
-    void AdAutoPopup();
-
-    void PhysicsStep(float dt);
-    void Move(float dt);
-
-    void InitWaterGun(int index);
-    void InitNozzleBtns();
-    void OnNozzleBtnClick(int index);
-    void SprayAngle_1();
-    void SprayAngle_2();
-    void SprayAngle_3();
-    void SprayAngle_4();
-    void RotateNozzle();
-    void OnSprayButtonDown(const engine::ui::PointerEventData& baseData);
-    void OnSprayButtonUp();
-    void OnSprayButtonDrag(const engine::ui::PointerEventData& baseData);
-
-    void DrawRay(float angle);
-    void CheckRay(glm::vec3 origin, glm::vec3 direction);
-    void ShowHint(float dt);
-    void OnHintBtnClick();
-
-    // The mission objects built by the set-up, by mission index.
-    const std::vector<engine::Handle<engine::GameObject>>& MissionObjects() const {
-        return _missions;
-    }
-    // Shown percentage of the last accepted hit (100 before any).
-    int Remaining() const { return _remaining; }
-
-    void ReadFields(engine::FieldReader& reader) override;
-
-  protected:
-    void Start() override;
-    void FixedUpdate(float dt) override;
-    void OnDestroy() override;
-
-  private:
-    void BindCanvasButtons();
-    void SetProgress(int remaining);
-
-    glm::vec3 dir{0.0f};
-    std::vector<engine::Handle<engine::GameObject>> _missions;
-    int _remaining = 100;
-    // Canvas controls wired by the set-up.
-    engine::Handle<engine::GameObject> _sprayButton, _rotateButton, _hintButton;
 };
 
 }  // namespace game

@@ -25,7 +25,7 @@ constexpr const char* MissionScene = R"({
         "_victoryParticle": "Player/Main Camera/VictoryParticle", "_canvas": "MissionCanvas",
         "_timer": "MissionCanvas/Timer", "_nozzleBtnsTrans": "MissionCanvas/NozzleBtns",
         "_cleanRateImg": "MissionCanvas/Fill", "_missionNameTxt": "MissionCanvas/MissionName",
-        "_missionProgressTxt": "MissionCanvas/ProgressText",
+        "_missionProgressTxt": "MissionCanvas/ProgressText", "_dirtBrush": {"asset": "Textures/Brush"},
         "sprayButton": "MissionCanvas/SprayButton", "rotateButton": "MissionCanvas/RotateButton",
         "hintButton": "MissionCanvas/HintButton"}],
      "children": [{"name": "Main Camera", "children": [
@@ -86,6 +86,9 @@ class ControlsTest : public GameplayTest {
         engine.GetInput().SetScreenSize(screen);
         ui = std::make_unique<engine::ui::UiSystem>(engine);
         Write("Scenes/Mission.scene.json", MissionScene);
+        WriteQuadMission("Rubbish", QuadCentre, 64, 64, MaskFill);
+        std::filesystem::create_directories(root / "Textures");
+        ASSERT_TRUE(Brush(8, 8, 0)->SavePng(root / "Textures/Brush.png"));
         engine::UseSceneFiles(engine.Scenes());
         MakeGameManager();
         ASSERT_TRUE(engine.Scenes().LoadScene("Mission"));
@@ -98,9 +101,6 @@ class ControlsTest : public GameplayTest {
         joystick = canvas->GetComponent<JoystickManager>();
         knob = &canvas->FindChild("WalkArea/JoystickBase/Knob")->GetTransform();
         nozzleParent = canvas->FindChild("NozzleBtns");
-        pc->_dirtBrush = Brush(8, 8, 0);
-        quad = MakeQuad("Rubbish", QuadCentre, 64, 64, MaskFill);
-        cm = quad->GetComponent<CleanManager>();
         StartMission();
         engine.Frame(Step);  // the canvas's own start-up, now that it is shown
         ASSERT_TRUE(canvas->ActiveSelf());
@@ -139,8 +139,8 @@ TEST_F(ControlsTest, TwoThumbsWalkWithTheStickAndSprayWhileTurning) {
     Down(0, rest);
     Down(1, spray);
     Steps(1);
-    EXPECT_TRUE(pc->_isSpraying);
-    EXPECT_FALSE(pc->_isMove);
+    EXPECT_TRUE(pc->IsSpraying());
+    EXPECT_FALSE(pc->IsWalking());
 
     MoveTo(0, rest + glm::vec2(0, 60));
     MoveTo(1, spray + glm::vec2(-30, 0));
@@ -148,11 +148,11 @@ TEST_F(ControlsTest, TwoThumbsWalkWithTheStickAndSprayWhileTurning) {
     MoveTo(0, rest + glm::vec2(0, 150));
     MoveTo(1, spray + glm::vec2(-90, 0));
     Steps(1);
-    EXPECT_TRUE(pc->_isMove);
+    EXPECT_TRUE(pc->IsWalking());
     EXPECT_EQ(pc->Dir(), glm::vec3(0, 0, 1));
     EXPECT_NEAR(glm::length(KnobAt() - rest), 90.0f, 1e-3f);
     EXPECT_LT(joystick->rotY, 0.0f) << "dragging left on the spray button turns left";
-    EXPECT_TRUE(pc->_isSpraying);
+    EXPECT_TRUE(pc->IsSpraying());
 
     glm::vec3 from = player->GetTransform().Position();
     Steps(10);
@@ -161,8 +161,8 @@ TEST_F(ControlsTest, TwoThumbsWalkWithTheStickAndSprayWhileTurning) {
     Up(0, rest + glm::vec2(0, 150));
     Up(1, spray + glm::vec2(-90, 0));
     Steps(1);
-    EXPECT_FALSE(pc->_isMove);
-    EXPECT_FALSE(pc->_isSpraying);
+    EXPECT_FALSE(pc->IsWalking());
+    EXPECT_FALSE(pc->IsSpraying());
     EXPECT_EQ(KnobAt(), rest);
 }
 
@@ -176,9 +176,9 @@ TEST_F(ControlsTest, RotateAndHintButtonsAndTheNozzleButtonsTakeTaps) {
         Steps(1);
     };
     tap(Centre("RotateButton"));
-    EXPECT_TRUE(pc->_isVertical);
+    EXPECT_TRUE(pc->IsVertical());
     tap(Centre("HintButton"));
-    EXPECT_TRUE(pc->isShowHint);
+    EXPECT_TRUE(pc->IsShowingHint());
     // The nozzle buttons sit in a row; the third is locked and asks for a video.
     host->ClearCalls();
     auto* third = nozzleParent->Child(2)->GetComponent<engine::ui::Graphic>();
@@ -188,7 +188,7 @@ TEST_F(ControlsTest, RotateAndHintButtonsAndTheNozzleButtonsTakeTaps) {
     auto* first = nozzleParent->Child(0)->GetComponent<engine::ui::Graphic>();
     r = first->ScreenRect();
     tap({r.x + r.w / 2.0f, r.y + r.h / 2.0f});
-    EXPECT_EQ(pc->_nozzleIndex, 0);
+    EXPECT_EQ(pc->NozzleIndex(), 0);
 }
 
 // W and D as a finger would push: the stick's direction, the knob at its radius.
@@ -203,7 +203,7 @@ TEST_P(KeyStickTest, KeysPushTheStickAndShowTheKnobAtItsRadius) {
 
     Key("w", true);
     Steps(1);
-    EXPECT_TRUE(pc->_isMove);
+    EXPECT_TRUE(pc->IsWalking());
     EXPECT_EQ(pc->Dir(), glm::vec3(0, 0, 1));
     EXPECT_NEAR(KnobAt().y - rest.y, radius, 1e-3f)
         << "in screen pixels, whatever the canvas scale";
@@ -215,7 +215,7 @@ TEST_P(KeyStickTest, KeysPushTheStickAndShowTheKnobAtItsRadius) {
     Key("w", false);
     Key("d", false);
     Steps(1);
-    EXPECT_FALSE(pc->_isMove);
+    EXPECT_FALSE(pc->IsWalking());
     EXPECT_EQ(KnobAt(), rest);
 }
 
@@ -225,23 +225,23 @@ TEST_F(ControlsTest, NumberKeysRAndHServeTheButtonsHandlers) {
     Open();
     Key("2", true);
     Steps(1);
-    EXPECT_EQ(pc->_nozzleIndex, 1);
+    EXPECT_EQ(pc->NozzleIndex(), 1);
     Key("2", false);
     Key("r", true);
     Steps(1);
-    EXPECT_TRUE(pc->_isVertical);
+    EXPECT_TRUE(pc->IsVertical());
     Steps(1);
-    EXPECT_TRUE(pc->_isVertical) << "a held key turns once";
+    EXPECT_TRUE(pc->IsVertical()) << "a held key turns once";
     Key("r", false);
     host->ClearCalls();
     Key("4", true);
     Steps(1);
     EXPECT_EQ(host->Methods(), std::vector<std::string>{"GameVideo1"})
         << "locked: the video, as a tap";
-    EXPECT_EQ(pc->_nozzleIndex, 1);
+    EXPECT_EQ(pc->NozzleIndex(), 1);
     Key("h", true);
     Steps(1);
-    EXPECT_TRUE(pc->isShowHint);
+    EXPECT_TRUE(pc->IsShowingHint());
 }
 
 TEST_F(ControlsTest, LeftMouseOrSpaceOverTheLookAreaHoldsSpray) {
@@ -249,24 +249,24 @@ TEST_F(ControlsTest, LeftMouseOrSpaceOverTheLookAreaHoldsSpray) {
     const glm::vec2 look{1000, 600};
     Down(-1, look);
     Steps(1);
-    EXPECT_TRUE(pc->_isSpraying);
+    EXPECT_TRUE(pc->IsSpraying());
     Up(-1, look);
     Steps(1);
-    EXPECT_FALSE(pc->_isSpraying);
+    EXPECT_FALSE(pc->IsSpraying());
 
     engine.GetInput().SetMousePosition(look);
     Key("space", true);
     Steps(1);
-    EXPECT_TRUE(pc->_isSpraying);
+    EXPECT_TRUE(pc->IsSpraying());
     Key("space", false);
     Steps(1);
-    EXPECT_FALSE(pc->_isSpraying);
+    EXPECT_FALSE(pc->IsSpraying());
 
     // Not over the look area: the walk area takes the pointer.
     engine.GetInput().SetMousePosition(KnobAt());
     Key("space", true);
     Steps(1);
-    EXPECT_FALSE(pc->_isSpraying);
+    EXPECT_FALSE(pc->IsSpraying());
     Key("space", false);
     Steps(1);
 
@@ -278,10 +278,10 @@ TEST_F(ControlsTest, LeftMouseOrSpaceOverTheLookAreaHoldsSpray) {
     Steps(1);
     Up(-1, look);
     Steps(1);
-    EXPECT_TRUE(pc->_isSpraying);
+    EXPECT_TRUE(pc->IsSpraying());
     Key("space", false);
     Steps(1);
-    EXPECT_FALSE(pc->_isSpraying);
+    EXPECT_FALSE(pc->IsSpraying());
 }
 
 TEST_F(ControlsTest, RightDragTurnsTheViewAnywhereWithoutPushingTheStickOrSpraying) {
@@ -303,9 +303,9 @@ TEST_F(ControlsTest, RightDragTurnsTheViewAnywhereWithoutPushingTheStickOrSprayi
         MoveTo(-1, c.from + glm::vec2(200, 0), 1);
         Steps(1);
         EXPECT_GT(joystick->rotY, 5.0f) << "dragged right: turned right";
-        EXPECT_FALSE(pc->_isMove);
+        EXPECT_FALSE(pc->IsWalking());
         EXPECT_EQ(KnobAt(), rest);
-        EXPECT_FALSE(pc->_isSpraying);
+        EXPECT_FALSE(pc->IsSpraying());
         Up(-1, c.from + glm::vec2(200, 0), 1);
         Steps(1);
     }

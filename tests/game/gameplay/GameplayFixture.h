@@ -19,7 +19,9 @@
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/MeshData.h"
+#include "engine/assets/MeshFile.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/SceneFile.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -91,8 +93,10 @@ class GameplayTest : public ::testing::Test {
     static constexpr glm::vec3 QuadCentre{0.0f, 1.0f, 2.0f};
     static constexpr glm::vec2 KnobRest{200.0f, 200.0f};
     static constexpr engine::Texture::Rgba8 MaskFill{10, 255, 30, 40};
-    // Side of the hand-built quad's mask; set before Mission().
+    // Side of the quad's mask; set before Mission().
     int maskSize = 64;
+    // Mission 0's template is on disk (the default quad is written otherwise).
+    bool missionWritten = false;
 
     engine::Engine engine;
     std::unique_ptr<engine::AudioSystem> audio;
@@ -238,79 +242,128 @@ class GameplayTest : public ::testing::Test {
         return go ? go->GetComponent<engine::AudioSource>() : nullptr;
     }
 
-    // The player, its controls and the dirty quad; not started yet.
+    // Mission 0's template, as the set-up builds it: a root tagged with the mission's
+    // name whose dirty child is a quad facing -Z at `centre` with a w x h mask of `fill`.
+    void WriteQuadMission(const std::string& name, glm::vec3 centre, int w, int h,
+                          engine::Texture::Rgba8 fill, glm::vec3 euler = glm::vec3(0.0f)) {
+        std::filesystem::create_directories(root / "Meshes");
+        std::filesystem::create_directories(root / "Textures");
+        std::string error;
+        ASSERT_TRUE(engine::WriteMeshFile(root / "Meshes/Quad.mesh", Quad(), &error)) << error;
+        ASSERT_TRUE(engine::Texture(w, h, fill).SavePng(root / ("Textures/" + name + "Mask.png")));
+        nlohmann::json dirty = {
+            {"name", name},
+            {"tag", "Dumpmoor"},
+            {"transform",
+             {{"position", {centre.x, centre.y, centre.z}},
+              {"rotation", {euler.x, euler.y, euler.z}}}},
+            {"components",
+             {{{"type", "MeshRenderer"}, {"mesh", "Meshes/Quad"}},
+              {{"type", "MeshCollider"}, {"mesh", "Meshes/Quad"}},
+              {{"type", "CleanManager"}, {"DirtMaskTextureBase", "Textures/" + name + "Mask"}}}}};
+        nlohmann::json mission = {
+            {"name", "0_Rubbish"}, {"tag", "Dumpmoor"}, {"children", {dirty, {{"name", "Clean"}}}}};
+        Write("Prefab/CleanPrefab/0_Rubbish.prefab.json", mission.dump());
+        missionWritten = true;
+    }
+
+    // The mission scene: the player with its camera, gun mount and victory effect, and a
+    // plain canvas with the labels, the nozzle row and the joystick; loaded, not started.
     void BuildMission(std::shared_ptr<engine::Texture> brush = Brush(8, 8, 0)) {
-        player = engine::GameObject::Create("Player");
-        player->GetTransform().SetPosition(PlayerStart);
-        auto* cc = player->AddComponent<engine::CharacterController>();
-        cc->radius = 0.3f;
-        cc->height = 1.8f;
-        cc->center = {0.0f, -0.1f, 0.0f};
-        cc->skinWidth = 0.02f;
-        auto* camera = Child(player, "Main Camera");
-        Child(camera, "GunPos");
-        auto* victoryGo = Child(camera, "VictoryParticle");
-        victory = victoryGo->AddComponent<engine::ParticleSystem>();
-        victory->duration = 0.2f;
-        victory->burstCount = 4;
-        victory->lifetime = 0.3f;
-        victory->playOnAwake = false;
-        victoryGo->AddComponent<VictoryParticle>();
-
-        auto* canvas = engine::GameObject::Create("MissionCanvas");
-        timer = Child(canvas, "Timer")->AddComponent<engine::ui::Text>();
-        progressFill = Child(canvas, "ProgressFill")->AddComponent<engine::ui::Image>();
-        progressText = Child(canvas, "ProgressText")->AddComponent<engine::ui::Text>();
-        auto* missionName = Child(canvas, "MissionName")->AddComponent<engine::ui::Text>();
-        nozzleParent = Child(canvas, "NozzleBtns");
-        auto* base = Child(canvas, "JoystickBase");
-        base->GetTransform().SetPosition({KnobRest.x, KnobRest.y, 0.0f});
-        knob = &Child(base, "Knob")->GetTransform();
-        joystick = canvas->AddComponent<JoystickManager>();
-        joystick->dot = knob;
-
-        pc = player->AddComponent<PlayerController>();
-        pc->_joystick = joystick;
-        pc->_characterController = cc;
-        pc->_victoryParticle = victory;
-        pc->_canvas = canvas;
-        pc->_timer = timer;
-        pc->_nozzleBtnsTrans = &nozzleParent->GetTransform();
-        pc->_dirtBrush = std::move(brush);
-        pc->_cleanRateImg = progressFill;
-        pc->_missionNameTxt = missionName;
-        pc->_missionProgressTxt = progressText;
-        joystick->_playerController = pc;
-
-        quad = MakeQuad("Rubbish", QuadCentre, maskSize, maskSize, MaskFill);
-        cm = quad->GetComponent<CleanManager>();
+        if (!missionWritten) WriteQuadMission("Rubbish", QuadCentre, maskSize, maskSize, MaskFill);
+        std::filesystem::create_directories(root / "Textures");
+        ASSERT_TRUE(brush->SavePng(root / "Textures/Brush.png"));
+        Write("Scenes/Mission.scene.json", FixtureScene());
+        engine::UseSceneFiles(engine.Scenes());
+        ASSERT_TRUE(engine.Scenes().LoadScene("Mission"));
+        engine.Frame(Step);  // swapped in
+        auto* scene = engine.Scenes().ActiveScene();
+        player = scene->Find("Player");
+        auto* canvas = scene->Find("MissionCanvas");
+        ASSERT_TRUE(player && canvas);
+        pc = player->GetComponent<PlayerController>();
+        joystick = canvas->GetComponent<JoystickManager>();
+        victory = player->FindChild("Main Camera/VictoryParticle")
+                      ->GetComponent<engine::ParticleSystem>();
+        timer = canvas->FindChild("Timer")->GetComponent<engine::ui::Text>();
+        progressFill = canvas->FindChild("ProgressFill")->GetComponent<engine::ui::Image>();
+        progressText = canvas->FindChild("ProgressText")->GetComponent<engine::ui::Text>();
+        nozzleParent = canvas->FindChild("NozzleBtns");
+        knob = &canvas->FindChild("JoystickBase/Knob")->GetTransform();
     }
 
-    // A dirty quad facing -Z at `centre` with a mask of w x h texels filled with `fill`.
-    engine::GameObject* MakeQuad(const std::string& name, glm::vec3 centre, int w, int h,
-                                 engine::Texture::Rgba8 fill,
-                                 engine::GameObject* parent = nullptr) {
-        auto* go = engine::GameObject::Create(name);
-        if (parent) go->SetParent(parent, false);
-        go->GetTransform().SetLocalPosition(centre);
-        go->SetTag("Dumpmoor");
-        go->AddComponent<engine::MeshRenderer>()->SetMesh(
-            std::make_shared<engine::MeshData>(Quad()));
-        go->AddComponent<engine::MeshCollider>()->SetMesh(Quad());
-        auto* surface = go->AddComponent<CleanManager>();
-        surface->DirtMaskTextureBase = std::make_shared<engine::Texture>(w, h, fill);
-        surface->Prepare();
-        return go;
+    std::string FixtureScene() const {
+        nlohmann::json player = {
+            {"name", "Player"},
+            {"transform", {{"position", {PlayerStart.x, PlayerStart.y, PlayerStart.z}}}},
+            {"components",
+             {{{"type", "CharacterController"},
+               {"radius", 0.3},
+               {"height", 1.8},
+               {"center", {0.0, -0.1, 0.0}},
+               {"skinWidth", 0.02}},
+              {{"type", "PlayerController"},
+               {"_joystick", "MissionCanvas"},
+               {"_characterController", "Player"},
+               {"_victoryParticle", "Player/Main Camera/VictoryParticle"},
+               {"_canvas", "MissionCanvas"},
+               {"_timer", "MissionCanvas/Timer"},
+               {"_nozzleBtnsTrans", "MissionCanvas/NozzleBtns"},
+               {"_dirtBrush", {{"asset", "Textures/Brush"}}},
+               {"_cleanRateImg", "MissionCanvas/ProgressFill"},
+               {"_missionNameTxt", "MissionCanvas/MissionName"},
+               {"_missionProgressTxt", "MissionCanvas/ProgressText"}}}},
+            {"children",
+             {{{"name", "Main Camera"},
+               {"children",
+                {{{"name", "GunPos"}},
+                 {{"name", "VictoryParticle"},
+                  {"components",
+                   {{{"type", "ParticleSystem"},
+                     {"playOnAwake", false},
+                     {"duration", 0.2},
+                     {"burstCount", 4},
+                     {"lifetime", 0.3}},
+                    {{"type", "VictoryParticle"}}}}}}}}}}};
+        auto label = [](const char* name, const char* type) {
+            return nlohmann::json{{"name", name}, {"components", {{{"type", type}}}}};
+        };
+        nlohmann::json canvas = {{"name", "MissionCanvas"},
+                                 {"components",
+                                  {{{"type", "JoystickManager"},
+                                    {"_playerController", "Player"},
+                                    {"dot", "MissionCanvas/JoystickBase/Knob"}}}},
+                                 {"children",
+                                  {label("Timer", "Text"),
+                                   label("ProgressFill", "Image"),
+                                   label("ProgressText", "Text"),
+                                   label("MissionName", "Text"),
+                                   {{"name", "NozzleBtns"}},
+                                   {{"name", "JoystickBase"},
+                                    {"transform", {{"position", {KnobRest.x, KnobRest.y, 0.0f}}}},
+                                    {"children", {{{"name", "Knob"}}}}}}}};
+        return nlohmann::json{{"roots", {player, canvas}}}.dump();
     }
 
-    // Runs the set-up and then puts the player back in front of the hand-built quad (the
-    // set-up places it for the real mission and pitches the view by the start rule).
+    // The gun the player holds (the last one made, while an old one waits for the end of
+    // the frame to go).
+    WaterGun* GunInHand() const {
+        auto* gunPos = player->FindChild("Main Camera/GunPos");
+        WaterGun* gun = nullptr;
+        for (std::size_t i = 0; gunPos && i < gunPos->ChildCount(); ++i)
+            if (auto* g = gunPos->Child(i); !g->IsDestroying())
+                if (auto* wg = g->GetComponent<WaterGun>()) gun = wg;
+        return gun;
+    }
+
+    // Runs the set-up and then puts the player back in front of the quad (the set-up
+    // places it for the real mission and pitches the view by the start rule).
     void StartMission() {
         engine.Frame(Step);  // Start: set-up, then the controller's first physics step
         player->GetTransform().SetPosition(PlayerStart);
         player->GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
-        pc->_cm = cm;
-        if (auto* m = cm->GetMaterial()) m->SetFloat("_Value", 1.0f);
+        cm = pc->Surface();
+        quad = cm ? cm->GetGameObject() : nullptr;
     }
 
     void Mission(std::shared_ptr<engine::Texture> brush = Brush(8, 8, 0)) {

@@ -5,6 +5,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "GameplayFixture.h"
+#include "game/gameplay/Cleaning.h"
 
 namespace game::test {
 namespace {
@@ -19,19 +20,27 @@ TEST_F(MovementTest, ClockLabelIsRebuiltOnEveryStep) {
         {75.38f, "01:15"}, {59.95f, "00:59"},    {59.98f, "01:00"},  {0.97f, "00:00"},
         {0.98f, "00:01"},  {5999.98f, "100:00"}, {3599.0f, "59:59"},
     };
-    for (auto [before, label] : rows) {
-        pc->_seconds = before;
+    for (auto [before, label] : rows)
+        EXPECT_EQ(cleaning::ClockLabel(before + Step), label) << before;
+    // On the mission's own clock: every step writes the label of the clock it reached, and
+    // it turns at the step that crosses a second.
+    float before = pc->Seconds();
+    for (int steps = 0; steps < 100 && timer->GetText() == "00:00"; ++steps) {
+        before = pc->Seconds();
         Steps(1);
-        EXPECT_EQ(timer->GetText(), label) << before;
+        EXPECT_EQ(timer->GetText(), cleaning::ClockLabel(pc->Seconds()));
     }
+    EXPECT_EQ(timer->GetText(), "00:01");
+    EXPECT_LT(before, 1.0f);
+    EXPECT_GE(pc->Seconds(), 1.0f);
 }
 
 TEST_F(MovementTest, ClockStartsAtTheSetUpAndCountsStepDurations) {
     Mission();
     // One step so far (the set-up frame's); then 49 more make one second.
-    EXPECT_FLOAT_EQ(pc->_seconds, Step);
+    EXPECT_FLOAT_EQ(pc->Seconds(), Step);
     Steps(49);
-    EXPECT_NEAR(pc->_seconds, 1.0f, 1e-5f);
+    EXPECT_NEAR(pc->Seconds(), 1.0f, 1e-5f);
 }
 
 struct WalkCase {
@@ -101,7 +110,7 @@ TEST_F(MovementTest, FootstepsFollowWalking) {
     EXPECT_EQ(Plays("FootAudio", "Audios/Footsteps"), 1) << "started once, not every step";
 
     pc->SetDir({0, 0, 0});
-    EXPECT_FALSE(pc->_isMove) << "at once";
+    EXPECT_FALSE(pc->IsWalking()) << "at once";
     EXPECT_EQ(pc->Dir(), glm::vec3(0, 0, 1)) << "the last direction is kept";
     EXPECT_TRUE(foot->IsPlaying()) << "until the next step";
     Steps(1);
@@ -131,7 +140,7 @@ TEST_F(StickTest, TapInsideTheRadiusMovesTheKnobButDoesNotWalk) {
     ASSERT_FLOAT_EQ(joystick->pointDis, 90.0f);
     joystick->OnTouchAreaClickDown(Pointer(KnobRest + glm::vec2(30, 40)));
     EXPECT_EQ(KnobAt(), KnobRest + glm::vec2(30, 40)) << "under the finger";
-    EXPECT_FALSE(pc->_isMove);
+    EXPECT_FALSE(pc->IsWalking());
     Steps(2);
     glm::vec3 at = player->GetTransform().Position();
     joystick->OnTouchAreaClickUp(Pointer(KnobRest + glm::vec2(30, 40)));
@@ -146,16 +155,16 @@ TEST_F(StickTest, DragWalksOnceItCrossesTheRadiusAndKeepsItsDirectionInside) {
     AddFloor();
     joystick->OnTouchAreaClickDown(Pointer(KnobRest + glm::vec2(10, 0)));
     joystick->OnTouchAreaDrag(Pointer(KnobRest + glm::vec2(89, 0)));
-    EXPECT_FALSE(pc->_isMove);
+    EXPECT_FALSE(pc->IsWalking());
     EXPECT_EQ(KnobAt(), KnobRest + glm::vec2(89, 0));
 
     joystick->OnTouchAreaDrag(Pointer(KnobRest + glm::vec2(100, 0)));
-    EXPECT_TRUE(pc->_isMove);
+    EXPECT_TRUE(pc->IsWalking());
     EXPECT_EQ(pc->Dir(), glm::vec3(1, 0, 0)) << "screen x is sideways";
     EXPECT_EQ(KnobAt(), KnobRest + glm::vec2(90, 0));
 
     joystick->OnTouchAreaDrag(Pointer(KnobRest + glm::vec2(20, 5)));
-    EXPECT_TRUE(pc->_isMove) << "back inside keeps walking";
+    EXPECT_TRUE(pc->IsWalking()) << "back inside keeps walking";
     EXPECT_EQ(pc->Dir(), glm::vec3(1, 0, 0));
     EXPECT_EQ(KnobAt(), KnobRest + glm::vec2(20, 5));
     glm::vec3 from = player->GetTransform().Position();
@@ -166,7 +175,7 @@ TEST_F(StickTest, DragWalksOnceItCrossesTheRadiusAndKeepsItsDirectionInside) {
     EXPECT_EQ(pc->Dir(), glm::vec3(0, 0, -1)) << "screen y is forward, down walks back";
 
     joystick->OnTouchAreaClickUp(Pointer(KnobRest + glm::vec2(0, -120)));
-    EXPECT_FALSE(pc->_isMove);
+    EXPECT_FALSE(pc->IsWalking());
     EXPECT_EQ(KnobAt(), KnobRest);
     Steps(1);
     from = player->GetTransform().Position();
@@ -207,7 +216,7 @@ TEST_F(StickTest, KnobStaysWithinItsRadiusOnEveryScreenHeight) {
             glm::vec2 k = KnobAt() - KnobRest;
             EXPECT_NEAR(k.x, c.knob.x, 1e-3f);
             EXPECT_NEAR(k.y, c.knob.y, 1e-3f);
-            EXPECT_EQ(pc->_isMove, c.walks);
+            EXPECT_EQ(pc->IsWalking(), c.walks);
             joystick->OnTouchAreaClickUp(Pointer(KnobRest));
         }
     }
@@ -285,7 +294,7 @@ TEST_F(StickTest, ADragOnTheSprayButtonTurnsTheViewWhileSpraying) {
     engine.GetTime().deltaTime = 1.0f / 60.0f;
     pc->OnSprayButtonDown(Pointer({1500, 300}, 2));
     pc->OnSprayButtonDrag(Pointer({1524, 300}, 2));
-    EXPECT_TRUE(pc->_isSpraying);
+    EXPECT_TRUE(pc->IsSpraying());
     EXPECT_NEAR(joystick->rotY, 2.0f, 1e-4f);
     EXPECT_NEAR(player->GetTransform().EulerAngles().y, 2.0f, 1e-3f);
 }
@@ -299,7 +308,7 @@ TEST_F(StickTest, TwoThumbsWalkAndLookAtOnce) {
     joystick->OnLookClickDown(Pointer({1400, 500}, 1));
     joystick->OnTouchAreaDrag(Pointer(KnobRest + glm::vec2(0, 150), 0));
     joystick->OnLookAreaDrag(Pointer({1460, 500}, 1));
-    EXPECT_TRUE(pc->_isMove);
+    EXPECT_TRUE(pc->IsWalking());
     EXPECT_EQ(pc->Dir(), glm::vec3(0, 0, 1));
     EXPECT_NEAR(joystick->rotY, 5.0f, 1e-3f);
 }

@@ -13,8 +13,15 @@ namespace {
 
 class NozzleTest : public GameplayTest {
   protected:
-    WaterGun& Gun() { return *pc->_waterGun.Get(); }
-    engine::Transform& SprayPoint() { return *pc->_sprayPos.Get(); }
+    WaterGun& Gun() { return *GunInHand(); }
+    engine::Transform& SprayPoint() { return *Gun()._sprayPos.Get(); }
+    // The clip the spray plays with the nozzle chosen now.
+    std::string SprayClip() {
+        pc->OnSprayButtonDown(Pointer({1500, 300}));
+        auto clip = Channel("AudioSource")->Clip();
+        pc->OnSprayButtonUp();
+        return clip ? clip->Path() : "";
+    }
     engine::GameObject& Jet() { return *Gun()._spray_0.Get(); }
     engine::GameObject& Fan() { return *Gun()._spray_1.Get(); }
     NozzleBtn& Button(int i) {
@@ -42,7 +49,7 @@ class NozzleTest : public GameplayTest {
     // spray point's resting angles.
     glm::vec3 FanInPlane(bool vertical) {
         pc->OnNozzleBtnClick(3);
-        if (pc->_isVertical != vertical) pc->RotateNozzle();
+        if (pc->IsVertical() != vertical) pc->RotateNozzle();
         Steps(15);
         return {0, 0, vertical ? 90.0f : 0.0f};
     }
@@ -68,16 +75,15 @@ TEST_F(NozzleTest, SetUpBuildsTheGunAndFourButtonsWithTheLastTwoLocked) {
     auto* gun = gunPos->Child(0);
     EXPECT_EQ(gun->Name(), "WaterGun_0") << "the copy suffix is cut off";
     EXPECT_EQ(gun->GetTransform().LocalPosition(), glm::vec3(0.0f));
-    EXPECT_EQ(pc->_sprayPos.Get(), &gun->FindChild("SprayPos")->GetTransform());
     EXPECT_EQ(gm->State().WaterGunIndex(), 0);
-    EXPECT_EQ(pc->_angle, 0.0f);
-    EXPECT_EQ(pc->_sprayAudio, Constants::PathAudio_A);
+    EXPECT_EQ(pc->SprayAngle(), 0.0f);
+    EXPECT_EQ(SprayClip(), Constants::PathAudio_A);
     EXPECT_EQ(Gun()._sprayAngle, WaterGun::SprayAngle::Angle_0);
     EXPECT_FALSE(Jet().ActiveSelf());
     EXPECT_FALSE(Fan().ActiveSelf());
 
     ASSERT_EQ(nozzleParent->ChildCount(), 4u);
-    ASSERT_EQ(pc->_nozzleBtns.size(), 4u);
+    ASSERT_EQ(pc->NozzleBtns().size(), 4u);
     EXPECT_EQ(Locks(), (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(Selected(), V(Only(0)));
     for (int i = 0; i < 4; ++i) {
@@ -95,7 +101,7 @@ TEST_F(NozzleTest, RotatingTheStraightJetOnlyPlaysTheNozzleSound) {
     audio->ClearHistory();
     pc->RotateNozzle();
     EXPECT_EQ(Plays("UiAudio", "Audios/Nozzle"), 1);
-    EXPECT_FALSE(pc->_isVertical);
+    EXPECT_FALSE(pc->IsVertical());
     EXPECT_FALSE(Gun()._isVertical);
     Steps(15);
     EXPECT_FALSE(engine::Tweens::IsTweening(&SprayPoint()));
@@ -139,26 +145,26 @@ TEST_F(NozzleTest, NozzleChoicesAndTurnsCarryThePlaneBetweenFansOnly) {
             EXPECT_EQ(Plays("UiAudio", "Audios/ButtonClick_1"), 1);
         }
         Steps(15);  // the 0.2 s turn
-        EXPECT_EQ(pc->_angle, s.angle);
-        EXPECT_EQ(pc->_isVertical, s.vertical);
+        EXPECT_EQ(pc->SprayAngle(), s.angle);
+        EXPECT_EQ(pc->IsVertical(), s.vertical);
         EXPECT_EQ(Gun()._sprayAngle, s.kind);
         if (s.kind != A::Angle_0) {
             EXPECT_EQ(Gun()._isVertical, s.vertical);
         }
         EXPECT_FLOAT_EQ(Fan().GetTransform().LocalScale().x, s.fanScale);
         EXPECT_NEAR(AngleFrom({0, 0, s.roll}), 0.0f, 0.01f);
-        EXPECT_EQ(pc->_nozzleIndex, index);
+        EXPECT_EQ(pc->NozzleIndex(), index);
         EXPECT_EQ(Selected(), V(Only(index)));
     }
     const std::string sounds[] = {"Audios/Audio_A", "Audios/Audio_B", "Audios/Audio_C",
                                   "Audios/Audio_D"};
     for (int i = 0; i < 4; ++i) {
         pc->OnNozzleBtnClick(i);
-        EXPECT_EQ(pc->_sprayAudio, sounds[i]);
+        EXPECT_EQ(SprayClip(), sounds[i]);
     }
     pc->OnNozzleBtnClick(7);  // not a nozzle: only the choice moves
-    EXPECT_EQ(pc->_nozzleIndex, 7);
-    EXPECT_EQ(pc->_angle, 30.0f);
+    EXPECT_EQ(pc->NozzleIndex(), 7);
+    EXPECT_EQ(pc->SprayAngle(), 30.0f);
     EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false, false}));
 }
 
@@ -239,7 +245,7 @@ TEST_F(NozzleTest, PressingOrReleasingTheSprayDuringATurnFinishesTheTurn) {
     Steps(2);
     pc->OnSprayButtonUp();
     EXPECT_NEAR(AngleFrom({0, 0, 0}), 0.0f, 0.01f);
-    EXPECT_FALSE(pc->_isVertical);
+    EXPECT_FALSE(pc->IsVertical());
 
     // Two quick turns: the second takes over from wherever the first one was.
     pc->RotateNozzle();
@@ -274,7 +280,7 @@ TEST_F(NozzleTest, TheStraightJetStopsAShakeAnotherFanKeepsIt) {
     Steps(15);
     EXPECT_FALSE(engine::Tweens::IsTweening(&SprayPoint()));
     EXPECT_NEAR(AngleFrom({0, 0, 0}), 0.0f, 1e-3f);
-    EXPECT_TRUE(pc->_isSpraying);
+    EXPECT_TRUE(pc->IsSpraying());
 }
 
 TEST_F(NozzleTest, ChoosingWhileSprayingWidensTheNextFanButKeepsTheJetAndSound) {
@@ -290,7 +296,6 @@ TEST_F(NozzleTest, ChoosingWhileSprayingWidensTheNextFanButKeepsTheJetAndSound) 
 
     pc->OnNozzleBtnClick(1);
     Mask().Fill(MaskFill);
-    pc->lastPaintPixelPosition = {0, 0};
     Steps(7);
     EXPECT_EQ(CountGreen(Mask(), 0), 8) << "the next tick is already a fan 1 degree apart";
     EXPECT_TRUE(Jet().ActiveSelf()) << "the jet effect stays";
@@ -302,7 +307,7 @@ TEST_F(NozzleTest, ChoosingWhileSprayingWidensTheNextFanButKeepsTheJetAndSound) 
 
     pc->OnSprayButtonUp();
     EXPECT_FALSE(Channel("AudioSource")->IsPlaying());
-    EXPECT_FALSE(pc->_isSpraying);
+    EXPECT_FALSE(pc->IsSpraying());
     pc->OnSprayButtonDown(Pointer({1500, 300}));
     EXPECT_FALSE(Jet().ActiveSelf());
     EXPECT_TRUE(Fan().ActiveSelf());
@@ -318,18 +323,18 @@ TEST_F(NozzleTest, ALockedNozzleOpensAfterTheVideoAndIsChosenEvenIfAnotherWasMea
     EXPECT_EQ(host->Calls()[0].method, "GameVideo1");
     EXPECT_EQ(host->Calls()[0].args, std::vector<std::string>{"1"});
     EXPECT_EQ(Locks(), (std::vector<bool>{false, false, true, true}));
-    EXPECT_EQ(pc->_nozzleIndex, 0) << "nothing chosen before the video";
+    EXPECT_EQ(pc->NozzleIndex(), 0) << "nothing chosen before the video";
 
     Press(1);
-    EXPECT_EQ(pc->_nozzleIndex, 1);
+    EXPECT_EQ(pc->NozzleIndex(), 1);
     EXPECT_EQ(host->Calls().size(), 1u) << "an open nozzle asks for nothing";
 
     ASSERT_TRUE(host->Send("AndroidObj", "AdSuccessCallBack", "1"));
     engine.Frame(Step);
     EXPECT_TRUE(Button(2).IsUnlocked());
     EXPECT_EQ(Locks(), (std::vector<bool>{false, false, false, true}));
-    EXPECT_EQ(pc->_nozzleIndex, 2);
-    EXPECT_EQ(pc->_angle, 20.0f);
+    EXPECT_EQ(pc->NozzleIndex(), 2);
+    EXPECT_EQ(pc->SprayAngle(), 20.0f);
     EXPECT_EQ(Selected(), V(Only(2)));
 
     // Open for the rest of the scene: no more videos for it.
@@ -337,7 +342,7 @@ TEST_F(NozzleTest, ALockedNozzleOpensAfterTheVideoAndIsChosenEvenIfAnotherWasMea
     Press(0);
     Press(2);
     EXPECT_TRUE(host->Calls().empty());
-    EXPECT_EQ(pc->_nozzleIndex, 2);
+    EXPECT_EQ(pc->NozzleIndex(), 2);
 }
 
 TEST_F(NozzleTest, AVideoNotWatchedLeavesTheNozzleLockedAndUnchosen) {
@@ -346,7 +351,7 @@ TEST_F(NozzleTest, AVideoNotWatchedLeavesTheNozzleLockedAndUnchosen) {
     Press(3);
     Steps(50);
     EXPECT_EQ(Locks(), (std::vector<bool>{false, false, true, true}));
-    EXPECT_EQ(pc->_nozzleIndex, 0);
+    EXPECT_EQ(pc->NozzleIndex(), 0);
     Press(3);
     EXPECT_EQ(host->Methods(), (std::vector<std::string>{"GameVideo1", "GameVideo1"}));
 }
@@ -362,10 +367,9 @@ TEST_F(NozzleTest, ATrialGunReplacesTheGunWithTheStraightJetAndKeepsTheHighlight
     ASSERT_EQ(gunPos->ChildCount(), 1u) << "the old gun is gone";
     EXPECT_EQ(gunPos->Child(0)->Name(), "WaterGun_1");
     EXPECT_EQ(gm->State().WaterGunIndex(), 1);
-    EXPECT_EQ(pc->_angle, 0.0f);
-    EXPECT_FALSE(pc->_isVertical);
-    EXPECT_EQ(pc->_sprayPos.Get(), &gunPos->Child(0)->FindChild("SprayPos")->GetTransform());
-    EXPECT_EQ(pc->_nozzleIndex, 3);
+    EXPECT_EQ(pc->SprayAngle(), 0.0f);
+    EXPECT_FALSE(pc->IsVertical());
+    EXPECT_EQ(pc->NozzleIndex(), 3);
     EXPECT_EQ(Selected(), V(Only(3)));
 }
 
@@ -373,13 +377,8 @@ TEST_F(NozzleTest, ATrialGunReplacesTheGunWithTheStraightJetAndKeepsTheHighlight
 // kept, and the pool's idle smoke from the old scene does not get in the way.
 TEST_F(NozzleTest, EnteringTheMissionAgainShowsTheLastTwoLockedAgain) {
     MakeGameManager();
-    engine.Scenes().RegisterScene("Mission", [this](engine::Scene&) {
-        BuildMission();
-        return true;
-    });
     auto enter = [&] {
-        ASSERT_TRUE(engine.Scenes().LoadScene("Mission"));
-        engine.Frame(Step);  // swapped in at the end of this frame
+        BuildMission();  // the mission scene loaded (again), replacing the one before
         StartMission();
         ASSERT_EQ(PlayerController::Instance.Get(), pc);
     };

@@ -18,25 +18,18 @@ class HintTest : public GameplayTest {
     };
     Run RunPulse(int pressAgainAt = -1) {
         Run r;
-        float hintTime = pc->hintTime;
-        while (pc->isShowHint && r.steps < 1000) {
+        while (pc->IsShowingHint() && r.steps < 1000) {
             if (r.steps == pressAgainAt) {
-                const float value = pc->value, left = pc->hintTime;
-                const bool reverse = pc->isReverse;
+                const float level = Level();
                 pc->OnHintBtnClick();
-                EXPECT_EQ(pc->value, value);
-                EXPECT_EQ(pc->hintTime, left);
-                EXPECT_EQ(pc->isReverse, reverse);
-                EXPECT_TRUE(pc->isShowHint);
+                EXPECT_EQ(Level(), level);
+                EXPECT_TRUE(pc->IsShowingHint());
             }
             Steps(1);
             ++r.steps;
             r.highest = std::max(r.highest, Level());
-            if (pc->hintTime < hintTime) r.pulseEnds.push_back(r.steps);
-            hintTime = pc->hintTime;
-            if (pc->isShowHint) {
-                EXPECT_FLOAT_EQ(Level(), pc->value);
-            }
+            // A pulse ends on the step that takes the level under its resting 1.
+            if (Level() < 1.0f) r.pulseEnds.push_back(r.steps);
         }
         return r;
     }
@@ -48,7 +41,7 @@ TEST_F(HintTest, ThreePulsesOfAboutASecondThenTheLevelRests) {
     ASSERT_FLOAT_EQ(Level(), 1.0f);
     pc->OnHintBtnClick();
     EXPECT_EQ(Plays("UiAudio", "Audios/ButtonClick"), 1);
-    EXPECT_TRUE(pc->isShowHint);
+    EXPECT_TRUE(pc->IsShowingHint());
 
     Run r = RunPulse();
     ASSERT_EQ(r.pulseEnds.size(), 3u);
@@ -61,11 +54,8 @@ TEST_F(HintTest, ThreePulsesOfAboutASecondThenTheLevelRests) {
     EXPECT_EQ(r.steps, r.pulseEnds.back() + 1) << "one more step puts the level back";
     EXPECT_GT(r.highest, 6.0f);
     EXPECT_LE(r.highest, 6.2f + 1e-4f);
-    EXPECT_FALSE(pc->isShowHint);
+    EXPECT_FALSE(pc->IsShowingHint());
     EXPECT_EQ(Level(), 1.0f);
-    EXPECT_EQ(pc->value, 1.0f);
-    EXPECT_EQ(pc->hintTime, 3.0f);
-    EXPECT_FALSE(pc->isReverse);
     Steps(10);
     EXPECT_EQ(Level(), 1.0f) << "idle: nothing changes";
 }
@@ -76,8 +66,9 @@ TEST_F(HintTest, PressingWhilePulsingChangesNothing) {
     Run plain = RunPulse();
     pc->OnHintBtnClick();
     Run pressed = RunPulse(40);
-    EXPECT_EQ(pressed.steps, plain.steps);
+    EXPECT_EQ(pressed.steps, plain.steps) << "a finished hint starts afresh, a running one goes on";
     EXPECT_EQ(pressed.pulseEnds, plain.pulseEnds);
+    EXPECT_EQ(plain.pulseEnds.size(), 3u);
 }
 
 class SmokeTest : public GameplayTest {};

@@ -19,6 +19,7 @@ class SetUpTest : public GameplayTest {
         std::filesystem::create_directories(root / "Textures");
         ASSERT_TRUE(mask.SavePng(root / "Textures/Mask.png"));
         MakeGameManager();
+        missionWritten = true;  // the eight templates below
         const auto& datas = gm->State().MissionDatas();
         ASSERT_EQ(datas.size(), 8u);
         for (int i = 0; i < 8; ++i) {
@@ -64,10 +65,14 @@ TEST_P(SetUpMissionTest, OnlyTheSelectedMissionIsDirtyAndThePlayerFacesIt) {
     auto* target = objects[static_cast<std::size_t>(mission)].Get();
     auto* surface = mission == 2 ? target->Child(0)->Child(0)->GetComponent<CleanManager>()
                                  : target->Child(0)->GetComponent<CleanManager>();
-    EXPECT_EQ(pc->_cm.Get(), surface);
+    EXPECT_EQ(pc->Surface(), surface);
     EXPECT_EQ(surface->GetMaterial()->GetFloat("_Value"), 1.0f);
     EXPECT_EQ(progressText->GetText(), "100%");
-    EXPECT_EQ(pc->_missionNameTxt->GetText(),
+    EXPECT_EQ(player->GetScene()
+                  ->Find("MissionCanvas")
+                  ->FindChild("MissionName")
+                  ->GetComponent<engine::ui::Text>()
+                  ->GetText(),
               gm->State().MissionDatas()[static_cast<std::size_t>(mission)].MissionName());
 
     // Placed at the mission's spot, turned toward the object's origin; the start view
@@ -83,8 +88,8 @@ TEST_P(SetUpMissionTest, OnlyTheSelectedMissionIsDirtyAndThePlayerFacesIt) {
     EXPECT_NEAR(t.EulerAngles().x, up, 1e-2f);
 
     EXPECT_EQ(PlayerController::Instance.Get(), pc);
-    EXPECT_FLOAT_EQ(pc->_seconds, Step) << "the clock starts at the set-up";
-    EXPECT_TRUE(pc->_canvas->ActiveSelf());
+    EXPECT_FLOAT_EQ(pc->Seconds(), Step) << "the clock starts at the set-up";
+    EXPECT_TRUE(player->GetScene()->Find("MissionCanvas")->ActiveSelf());
     EXPECT_EQ(Plays("BgAudio", "Audios/MainBgm"), 1);
     EXPECT_FLOAT_EQ(joystick->pointDis, 90.0f);
 }

@@ -17,14 +17,18 @@ class SprayTest : public GameplayTest {};
 
 TEST_F(SprayTest, StraightJetStampsOnceAndEveryRaySpawnsTwoSmokes) {
     Mission();
-    ASSERT_EQ(pc->_angle, 0.0f);
+    ASSERT_EQ(pc->SprayAngle(), 0.0f);
     const long long uploads = Mask().UploadCount();
 
-    pc->DrawRay(pc->_angle);
+    pc->DrawRay(pc->SprayAngle());
     // Eight rays on one texel: the first stamps, the other seven are too close to it.
     EXPECT_EQ(Mask().UploadCount(), uploads + 1);
-    EXPECT_EQ(pc->lastPaintPixelPosition, glm::ivec2(32, 32));
     EXPECT_EQ(CountGreen(Mask(), 0), 64) << "one 8 x 8 stamp";
+    // Centred on texel (32, 32): x and y 28 .. 35.
+    EXPECT_EQ(GreenAt(28, 28), 0);
+    EXPECT_EQ(GreenAt(35, 35), 0);
+    EXPECT_NE(GreenAt(27, 32), 0);
+    EXPECT_NE(GreenAt(36, 32), 0);
     EXPECT_EQ(SpawnCounter::spawns, 16);
     EXPECT_EQ(ActiveRoots(Smoke), 8);
     EXPECT_EQ(ActiveRoots(Smoke2), 8);
@@ -37,7 +41,7 @@ TEST_F(SprayTest, StraightJetStampsOnceAndEveryRaySpawnsTwoSmokes) {
 
     // The same aim again: no stamp at all (the last accepted texel is the same), but the
     // smoke still comes, all of it from the pool.
-    pc->DrawRay(pc->_angle);
+    pc->DrawRay(pc->SprayAngle());
     EXPECT_EQ(Mask().UploadCount(), uploads + 1);
     EXPECT_EQ(SpawnCounter::spawns, 32);
     EXPECT_EQ(Roots(Smoke).size(), 8u);
@@ -96,24 +100,27 @@ TEST_F(SprayTest, FanDirectionsForEveryNozzleAndPlaneFollowThePlayer) {
         {"20, vertical", 20.0f, true, {-8, -6, -4, -2, 0, 2, 4, 6}},
         {"30, vertical: 12 up, 9 down", 30.0f, true, {-12, -9, -6, -3, 0, 3, 6, 9}},
     };
-    maskSize = 512;
-    Mission(Brush(1, 1, 0));
-    quad->SetActive(false);
-    // A board two units in front of the player that turns with it; off-centre by a
+    // The mission's board two units in front of the turned player; off-centre by a
     // fraction of a texel so no hit lands on a texel border.
     const glm::vec2 shift{0.002f, 0.002f};
-    auto* board = MakeQuad("Board", {shift.x, shift.y, 2.0f}, 512, 512, {0, 255, 0, 255}, player);
-    auto* surface = board->GetComponent<CleanManager>();
-    pc->_cm = surface;
-    player->GetTransform().SetEulerAngles({20.0f, 35.0f, 0.0f});
-    pc->_sprayPos->SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
-    auto& mask = *surface->DirtMaskTexture();
+    const glm::vec3 turn{20.0f, 35.0f, 0.0f};
+    const glm::quat facing = engine::QuatFromEuler(turn);
+    WriteQuadMission("Board", PlayerStart + facing * glm::vec3(shift.x, shift.y, 2.0f), 512, 512,
+                     {0, 255, 0, 255}, turn);
+    Mission(Brush(1, 1, 0));
+    player->GetTransform().SetEulerAngles(turn);
+    auto& mask = *cm->DirtMaskTexture();
+    pc->OnNozzleBtnClick(1);  // a fan nozzle, so the plane can be turned
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (pc->IsVertical() != c.vertical) pc->RotateNozzle();
+        ASSERT_EQ(pc->IsVertical(), c.vertical);
+        // The spray point's own roll plays no part: the plane is the player's.
+        GunInHand()->_sprayPos->SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
+        // The last accepted texel far off in a corner, then a fresh mask.
+        HitTexel(500, 500);
         mask.Fill({0, 255, 0, 255});
-        pc->lastPaintPixelPosition = {0, 0};
-        pc->_isVertical = c.vertical;
         pc->DrawRay(c.angle);
 
         // Every washed texel, in ray order (rays run left to right, or top to bottom).
@@ -164,15 +171,12 @@ TEST_F(SprayTest, DistanceRuleAgainstTheLastAcceptedTexelStartingAtTexelZero) {
     };
     long long uploads = Mask().UploadCount();
     int spawns = 0;
-    glm::ivec2 last{0, 0};
     for (const auto& h : hits) {
         SCOPED_TRACE(testing::Message() << "texel " << h.texel.x << ", " << h.texel.y);
         const float dirtBefore = cm->DirtAmount;
         HitTexel(h.texel.x, h.texel.y);
         spawns += 2;
         EXPECT_EQ(SpawnCounter::spawns, spawns) << "smoke comes whether or not it paints";
-        if (h.accepted) last = h.texel;
-        EXPECT_EQ(pc->lastPaintPixelPosition, last);
         EXPECT_EQ(Mask().UploadCount(), uploads + (h.accepted ? 1 : 0));
         if (h.accepted) {
             EXPECT_LT(cm->DirtAmount, dirtBefore);
@@ -214,11 +218,13 @@ TEST_F(SprayTest, StampNearTheEdgeWashesOnlyTexelsOnTheMask) {
 // reads 0 % and wins only on the hit after the one whose stamp took the dirt away.
 TEST_F(SprayTest, BarAndLabelLagOneStampBehindAndTheWinComesInOrder) {
     Mission(Brush(32, 64, 0));
+    // 37.9 s on the mission clock before the washing starts.
+    while (pc->Seconds() < 37.9f) Steps(1);
     auto trace = OpenTrace();
     ASSERT_EQ(Constants::MissonRate[0], 30);
     ASSERT_EQ(gm->State().MissionIndex(), 0);
     pc->SetDir({0, 0, 1});
-    ASSERT_TRUE(pc->_isMove);
+    ASSERT_TRUE(pc->IsWalking());
     audio->ClearHistory();
 
     HitTexel(16, 32);  // washes x 0..31 after showing the dirt it found
@@ -230,18 +236,17 @@ TEST_F(SprayTest, BarAndLabelLagOneStampBehindAndTheWinComesInOrder) {
     EXPECT_EQ(progressText->GetText(), "29%");
     EXPECT_FLOAT_EQ(progressFill->FillAmount(), 0.29f);
     EXPECT_FLOAT_EQ(cm->DirtAmount, 0.0f);
-    EXPECT_FALSE(pc->_isWin) << "the washed-off dirt is only seen by the next hit";
+    EXPECT_FALSE(pc->Won()) << "the washed-off dirt is only seen by the next hit";
 
-    pc->_seconds = 37.9f;
     HitTexel(48, 50);
     EXPECT_EQ(progressText->GetText(), "0%");
     EXPECT_FLOAT_EQ(progressFill->FillAmount(), 0.0f);
-    EXPECT_TRUE(pc->_isWin);
+    EXPECT_TRUE(pc->Won());
     EXPECT_EQ(CountGreen(Mask(), 0), 64 * 64) << "the mask is cleared";
     EXPECT_EQ(cm->DirtAmount, 0.0f);
     EXPECT_EQ(gm->State().MissionTime(), 37);
     EXPECT_TRUE(victory->IsPlaying());
-    EXPECT_FALSE(pc->_isMove) << "the win stops walking";
+    EXPECT_FALSE(pc->IsWalking()) << "the win stops walking";
     EXPECT_EQ(Plays("WinAudio", "Audios/Win"), 1);
     EXPECT_TRUE(Mask().Dirty().Empty()) << "the cleared mask went up with the win's stamp";
 
@@ -276,26 +281,22 @@ TEST_F(SprayTest, WalkingAgainAfterTheWinNeedsTheStickAgain) {
     pc->SetDir({1, 0, 0});
     HitTexel(32, 32);
     HitTexel(10, 10);
-    ASSERT_TRUE(pc->_isWin);
-    EXPECT_FALSE(pc->_isMove);
+    ASSERT_TRUE(pc->Won());
+    EXPECT_FALSE(pc->IsWalking());
     joystick->InitJoystick();
     joystick->OnTouchAreaClickDown(Pointer(KnobRest));
     joystick->OnTouchAreaDrag(Pointer(KnobRest + glm::vec2(0, 120)));
-    EXPECT_TRUE(pc->_isMove);
+    EXPECT_TRUE(pc->IsWalking());
 }
 
 TEST_F(SprayTest, AMaskWithoutDirtReadsCleanAtTheFirstHit) {
-    MakeGameManager();
-    BuildMission();
-    auto* empty = MakeQuad("Empty", {0.0f, 1.0f, 1.5f}, 16, 16, {0, 0, 0, 255});
-    StartMission();
-    pc->_cm = empty->GetComponent<CleanManager>();
-    cm = pc->_cm.Get();
+    WriteQuadMission("Empty", {0.0f, 1.0f, 1.5f}, 16, 16, {0, 0, 0, 255});
+    Mission();
     ASSERT_EQ(cm->DirtAmountTotal, 0.0f);
     pc->CheckRay(PlayerStart, {0, 0, 1});
     EXPECT_EQ(progressText->GetText(), "0%");
     EXPECT_EQ(progressFill->FillAmount(), 0.0f);
-    EXPECT_TRUE(pc->_isWin);
+    EXPECT_TRUE(pc->Won());
 }
 
 // --- the spray tick ----------------------------------------------------------------
