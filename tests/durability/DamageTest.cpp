@@ -67,22 +67,12 @@ class DamageTest : public DurabilityTest {
         fs::create_directories(data);
         switch (c.content) {
             case Content::Healthy:
-            case Content::Truncated: {
-                Prefs p;
-                EXPECT_TRUE(p.Open(data));
-                p.SetInt("Coin_0", 1234);
-                if (c.content == Content::Truncated) {
-                    std::vector<std::string> keys;
-                    for (int i = 0; i < 300; ++i) keys.push_back("key" + std::to_string(i));
-                    const std::string value(200, 'v');
-                    std::vector<Prefs::Entry> many;
-                    for (const auto& k : keys) many.push_back({k, std::string_view(value)});
-                    p.SetTogether(many);
-                }
-                p.Close();
-                if (c.content == Content::Truncated) fs::resize_file(file, fs::file_size(file) / 2);
+                Seed(data, 1234);
                 break;
-            }
+            case Content::Truncated:
+                Seed(data, 1234, 300, "key", 200);
+                fs::resize_file(file, fs::file_size(file) / 2);
+                break;
             case Content::Garbage: {
                 std::string junk;
                 for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919 + 13) & 0xff);

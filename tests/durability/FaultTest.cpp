@@ -199,11 +199,7 @@ TEST_F(FaultTest, AnEmptyStoreOnAFullDiskIsLeftAsItIs) {
 TEST_F(FaultTest, ALockIsWaitedForThenReportedAndTheStoreLeftAsItIs) {
     const fs::path data = dir / "data";
     const fs::path file = data / Prefs::FileName;
-    {
-        Prefs seed;
-        ASSERT_TRUE(seed.Open(data));
-        ASSERT_TRUE(seed.SetInt("Coin_0", 1500));
-    }
+    Seed(data, 1500);
     const std::string bytes = Slurp(file);
 
     faulty::Reset().busyLocks = 3;  // another process writing for a moment
@@ -251,17 +247,7 @@ TEST_F(FaultTest, ALockIsWaitedForThenReportedAndTheStoreLeftAsItIs) {
 TEST_F(FaultTest, AStoreThatMayNotGrowRefusesOneLineAtATime) {
     const fs::path data = dir / "data";
     const fs::path file = data / Prefs::FileName;
-    {
-        Prefs seed;
-        ASSERT_TRUE(seed.Open(data));
-        ASSERT_TRUE(seed.SetInt("Coin_0", 1500));
-        std::vector<std::string> keys;
-        for (int i = 0; i < 100; ++i) keys.push_back("seed" + std::to_string(i));
-        const std::string value(500, 's');
-        std::vector<Prefs::Entry> entries;
-        for (const auto& k : keys) entries.push_back({k, std::string_view(value)});
-        ASSERT_TRUE(seed.SetTogether(entries));
-    }
+    Seed(data, 1500, 100);
     const auto limit = static_cast<rlim_t>(fs::file_size(file));
     ChildResult r = RunChild(
         [&] {

@@ -8,6 +8,7 @@
 
 #include "FaultyVfs.h"
 #include "engine/core/Trace.h"
+#include "engine/prefs/Prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,19 @@ std::string DurabilityTest::Slurp(const fs::path& file) {
 
 void DurabilityTest::WriteFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+void DurabilityTest::Seed(const fs::path& data, int coins, int count, const std::string& prefix,
+                          std::size_t size) {
+    engine::Prefs p;
+    ASSERT_TRUE(p.Open(data));
+    ASSERT_TRUE(p.SetInt("Coin_0", coins));
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(prefix + std::to_string(i));
+    const std::string value(size, 's');
+    std::vector<engine::Prefs::Entry> entries;
+    for (const auto& k : keys) entries.push_back({k, std::string_view(value)});
+    ASSERT_TRUE(p.SetTogether(entries));
 }
 
 std::vector<nlohmann::json> DurabilityTest::Events(const std::string& name) {

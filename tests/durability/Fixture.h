@@ -21,6 +21,10 @@ class DurabilityTest : public ::testing::Test {
     static std::set<std::string> Names(const std::filesystem::path& folder);
     static std::string Slurp(const std::filesystem::path& file);
     static void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+    // A store in `data` holding "Coin_0" = `coins` and `count` keys `prefix`0.. of `size`
+    // bytes each, written in one transaction.
+    static void Seed(const std::filesystem::path& data, int coins, int count = 0,
+                     const std::string& prefix = "seed", std::size_t size = 500);
     // The trace so far, each line one event.
     std::vector<nlohmann::json> Events(const std::string& name);
 
