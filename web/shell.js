@@ -102,6 +102,15 @@
   start.addEventListener('touchend', begin);
   start.addEventListener('click', begin);
 
+  // A page in the background stops drawing (the browser holds its frames back, so the game's
+  // clock stops too); its sound stops with it and comes back when the page does.
+  document.addEventListener('visibilitychange', () => {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (!audio) return;
+    if (document.visibilityState === 'hidden') audio.suspend().catch(() => {});
+    else if (page.started) audio.resume().catch(() => {});
+  });
+
   window.Module = {
     canvas,
     noInitialRun: true,

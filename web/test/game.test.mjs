@@ -128,6 +128,19 @@ describe('browser build', () => {
     assert.deepEqual(problems, [], 'no errors in the page');
     assert.deepEqual(await events(page, 'error'), [], 'no errors in the log');
 
+    // Sound plays after the tap, stops while the page is in the background and comes back.
+    await waitFor(page, 'sound to run', () => window.Module.SDL2.audioContext.state === 'running');
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await waitFor(page, 'sound to stop in the background', () => window.Module.SDL2.audioContext.state === 'suspended');
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await waitFor(page, 'sound back with the page', () => window.Module.SDL2.audioContext.state === 'running');
+
     // Turning the phone (here: a smaller screen) resizes the drawing at the same ratio.
     await page.setViewport({ ...phone, width: 740, height: 360 });
     await waitFor(page, 'the canvas to follow the new size', () => {
