@@ -114,7 +114,7 @@ describe('browser build', () => {
     // jet sweeps along the bin, while the right thumb holds the spray.
     const base = await page.evaluate(() => window.jetwash.find('JoystickBase'));
     await fingers.press(1, stick.x, stick.y);
-    await fingers.move(1, stick.x + base.width / 2, stick.y);
+    await fingers.move(1, stick.x, stick.y - base.height / 2);
     await fingers.press(2, nozzle.x, nozzle.y);
     await waitGameSeconds(page, 3);
     await screenshotStats(page, 'mission-0-spraying');
