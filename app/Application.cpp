@@ -50,7 +50,8 @@
 //   2. content      the assets folder holds the game's scenes; loaders and components
 //   3. back-ends    engine, window or headless platform, renderer, sound, UI, physics
 //   4. host         ad settings, the host activity, the bridge object, the video overlay
-//   5. first scene  "Start" (the menus and the game manager), or the viewer or UI demo
+//   5. first scene  "Health" (then "Start", the menus and the game manager), "Start" for
+//                   a mission shortcut, or the viewer or UI demo
 //   6. loop         frames until a quit, the time or frame budget, or the script's end;
 //                   RunGame loops over them, the browser calls one per display frame
 //
@@ -65,8 +66,10 @@ namespace fs = std::filesystem;
 constexpr float HeadlessFrame = engine::Time::DefaultFixedDeltaTime;
 // A window frame never advances the game by more than this (a stall, a breakpoint).
 constexpr float LongestFrame = 0.1f;
-// The first scene of a run until the health screen exists.
+// The menus' scene, where a mission shortcut starts.
 constexpr std::string_view FirstScene = game::Constants::StartScene;
+// The health screen, where a player's run starts; it loads the menus after two seconds.
+constexpr std::string_view HealthScene = "Health";
 
 // What a run holds, in the order it is built (and the reverse order it is freed).
 struct Run {
@@ -123,7 +126,8 @@ void RegisterEverything() {
 // 2. The game's content, or nothing with one line saying what is missing.
 std::optional<fs::path> CheckContent(const Options& options) {
     fs::path assets = AssetsFolder(options);
-    for (std::string_view scene : {game::Constants::StartScene, game::Constants::MainScene}) {
+    for (std::string_view scene :
+         {HealthScene, game::Constants::StartScene, game::Constants::MainScene}) {
         if (fs::is_regular_file(assets / "Scenes" / (std::string(scene) + ".scene.json"))) continue;
         std::cerr << "jetwash: no game content in " << assets << " (no Scenes/" << scene
                   << ".scene.json; build the jw_content target, or pass --assets DIR)\n";
@@ -206,7 +210,8 @@ bool LoadFirstScene(Run& run, const Options& options) {
         return scenes.LoadScene("UiDemo");
     }
     game::GameManager::RequestMissionOnStart(options.mission);
-    return scenes.LoadScene(std::string(FirstScene));
+    // A player's run opens on the health screen; the mission shortcut goes straight on.
+    return scenes.LoadScene(std::string(options.mission ? FirstScene : HealthScene));
 }
 
 // 6. The loop.
