@@ -1,0 +1,44 @@
+#include "game/ui/StartPanel.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/prefs/Prefs.h"
+#include "game/data/Constants.h"
+#include "game/data/GameShell.h"
+#include "game/ui/MenuUi.h"
+#include "game/ui/PrivacyPanel.h"
+
+namespace game {
+
+engine::Handle<StartPanel> StartPanel::Instance;
+
+void StartPanel::Init() {
+    if (!Instance) Instance = this;
+    auto& root = *GetGameObject();
+    menu::BindClick(
+        root, "StartButton", [this] { OnStartBtnClick(); }, "StartPanel");
+    menu::BindClick(
+        root, "PrivacyButton", [this] { OnPrivacyButtonClick(); }, "StartPanel");
+}
+
+void StartPanel::SetPanelActive(bool isActive) {
+    Panel::SetPanelActive(isActive);
+    if (!isActive) return;
+    // Read straight from the store: the consent is not part of the game's own data.
+    if (engine::Prefs::Instance().GetInt(Constants::KEY_AGREEPRIVACY, 0) != 1) PrivacyPanel::Show();
+}
+
+void StartPanel::OnStartBtnClick() {
+    menu::PlayClick();
+    if (auto* shell = GameShell::Current()) shell->SetPanelState(PanelState::Store);
+}
+
+void StartPanel::OnPrivacyButtonClick() {
+    menu::PlayClick();
+    PrivacyPanel::Show();
+}
+
+void StartPanel::OnDestroy() {
+    if (Instance.Get() == this) Instance = {};
+}
+
+}  // namespace game
