@@ -35,6 +35,12 @@ bool AttachToCanvas(engine::GameObject& popUp, std::string_view who) {
     return true;
 }
 
+TipRequest Dialog(const DialogTexts& texts, std::function<void()> action1,
+                  std::function<void()> action2) {
+    return {std::string(texts.title), std::string(texts.content), std::move(action1),
+            std::move(action2),       std::string(texts.button1), std::string(texts.button2)};
+}
+
 std::string Money(int amount) {
     return "￥" + std::to_string(amount);
 }

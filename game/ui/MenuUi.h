@@ -6,6 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/data/Dialogs.h"
+#include "game/data/GameShell.h"
 
 namespace engine::ui {
 class Button;
@@ -37,6 +39,10 @@ void PlayClick();
 // Puts a pop-up made at run time under the scene object "Canvas", stretched over it at
 // scale one. False (the object is destroyed, logged) when there is no canvas.
 bool AttachToCanvas(engine::GameObject& popUp, std::string_view who);
+
+// The dialog of `texts` with its two button actions (either may be empty).
+TipRequest Dialog(const DialogTexts& texts, std::function<void()> action1 = {},
+                  std::function<void()> action2 = {});
 
 // The full-width yen sign and plain decimal digits: 2000 -> "￥2000".
 std::string Money(int amount);

@@ -62,7 +62,7 @@ void MoneyPanel::OnAddClick() {
             if (auto* s = GameShell::Current()) s->State().AddCoin(FreeCoins);
         });
     };
-    shell->ShowTip({"免费金币", "观看广告获得 ￥2000 。", nullptr, watch, "取 消", "观看广告"});
+    shell->ShowTip(menu::Dialog(Dialogs::FreeCoins, nullptr, watch));
 }
 
 void MoneyPanel::OnReturnBtnClick() {
@@ -77,8 +77,7 @@ void MoneyPanel::OnReturnBtnClick() {
             shell->SetPanelState(PanelState::MainMenu);
             break;
         case PanelState::MainMenu:
-            shell->ShowTip(
-                {"退出", "确认退出游戏", [] { AdManager::Quit(); }, nullptr, "确 认", "取 消"});
+            shell->ShowTip(menu::Dialog(Dialogs::Quit, [] { AdManager::Quit(); }));
             break;
         default:
             break;

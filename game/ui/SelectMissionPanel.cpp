@@ -98,7 +98,7 @@ void SelectMissionPanel::MissionBtnCallback(int missinIndex) {
     auto* shell = GameShell::Current();
     if (!shell) return;
     if (!IsOpen(shell->State(), missinIndex)) {
-        shell->ShowTip({"解锁关卡", "请通关前一关卡来解锁此关卡。", nullptr, nullptr, "确认", ""});
+        shell->ShowTip(menu::Dialog(Dialogs::LockedMission));
         return;
     }
     shell->State().SetMissionIndex(missinIndex);
