@@ -1,5 +1,7 @@
 #include "game/ui/StartPanel.h"
 
+#include <cstdio>
+
 #include "engine/core/GameObject.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/Constants.h"
@@ -22,9 +24,15 @@ void StartPanel::Init() {
 
 void StartPanel::SetPanelActive(bool isActive) {
     Panel::SetPanelActive(isActive);
-    if (!isActive) return;
+    if (!isActive) {
+        if (auto* prompt = _consentPrompt.Get())
+            engine::GameObject::Destroy(prompt->GetGameObject());
+        _consentPrompt = {};
+        return;
+    }
     // Read straight from the store: the consent is not part of the game's own data.
-    if (engine::Prefs::Instance().GetInt(Constants::KEY_AGREEPRIVACY, 0) != 1) PrivacyPanel::Show();
+    if (engine::Prefs::Instance().GetInt(Constants::KEY_AGREEPRIVACY, 0) != 1)
+        _consentPrompt = PrivacyPanel::Show();
 }
 
 void StartPanel::OnStartBtnClick() {

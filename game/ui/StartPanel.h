@@ -5,8 +5,12 @@
 
 namespace game {
 
+class PrivacyPanel;
+
 // The main menu: the start button leads into the shop, the privacy button shows the
-// terms. Whenever it is shown without stored consent it opens the privacy panel too.
+// terms. Whenever it is shown without stored consent it opens the privacy panel too; that
+// prompt belongs to this showing of the menu and closes (nothing stored) if the menu goes
+// without an answer, which only a shortcut past the menus can do (--mission, scripts).
 class StartPanel : public Panel {
   public:
     // The start panel that first ran Init.
@@ -21,6 +25,9 @@ class StartPanel : public Panel {
 
   protected:
     void OnDestroy() override;
+
+  private:
+    engine::Handle<PrivacyPanel> _consentPrompt;
 };
 
 }  // namespace game

@@ -56,10 +56,11 @@ TEST(MenusTest, ANewPlayerAgreesShopsEquipsAndPlaysTheFirstMission) {
     // The steps in the order a player sees them.
     int health = IndexOf(events, 0, is("scene_loaded", "scene", "Health"));
     int startLoad = IndexOf(events, health, is("scene_load", "scene", "Start"));
-    int menu = IndexOf(events, startLoad, is("panel_state", "state", "MainMenu"));
-    int interstitial = IndexOf(events, menu, is("host_call", "method", "ChaPing"));
+    // A state change asks the host first, then the state is traced.
+    int interstitial = IndexOf(events, startLoad, is("host_call", "method", "ChaPing"));
     int banner = IndexOf(events, interstitial, is("host_call", "method", "ShowBanner"));
-    int agreed = IndexOf(events, banner, isWrite);
+    int menu = IndexOf(events, banner, is("panel_state", "state", "MainMenu"));
+    int agreed = IndexOf(events, menu, isWrite);
     int store = IndexOf(events, agreed, is("panel_state", "state", "Store"));
     int levels = IndexOf(events, store, is("panel_state", "state", "LevelSelections"));
     int mission = IndexOf(events, levels, is("panel_state", "state", "Mission"));
@@ -94,23 +95,6 @@ TEST(MenusTest, ANewPlayerAgreesShopsEquipsAndPlaysTheFirstMission) {
     EXPECT_EQ(StoredValue(store_, "KEY_AGREEPRIVACY"), "1");
     EXPECT_EQ(StoredValue(store_, "Mission0"), "1");
     EXPECT_EQ(StoredValue(store_, "EquipData110"), "1");
-}
-
-TEST(MenusTest, NoArgumentsStartOnTheHealthScreenAndReachTheTerms) {
-    auto dir = FreshFolder("menus-plain-start");
-    auto trace = dir / "trace.jsonl";
-    auto r = RunProgram({"--headless", "--seconds", "3", "--trace", trace.string(), "--data-dir",
-                         (dir / "data").string()});
-    ASSERT_EQ(r.status, 0) << r.output;
-    auto events = ReadTrace(trace);
-    auto loaded = Events(events, "scene_loaded");
-    ASSERT_EQ(loaded.size(), 2u) << r.output;
-    EXPECT_EQ(loaded[0]["scene"], "Health");
-    EXPECT_EQ(loaded[1]["scene"], "Start");
-    auto states = Events(events, "panel_state");
-    ASSERT_EQ(states.size(), 1u);
-    EXPECT_EQ(states[0]["state"], "MainMenu");
-    EXPECT_EQ(StoredValue(dir / "data" / "prefs.sqlite3", "KEY_AGREEPRIVACY"), "");
 }
 
 }  // namespace

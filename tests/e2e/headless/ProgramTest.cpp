@@ -1,9 +1,9 @@
 // The real program, headless, as testers and the CI run it.
-#include "Run.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include "Run.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +27,8 @@ TEST(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
 TEST(ProgramTest, HeadlessRunStartsTheMissionOnTheVirtualClock) {
     auto dir = FreshFolder("headless-start");
     auto trace = dir / "trace.jsonl";
-    auto r = RunProgram({"--headless", "--seconds", "3", "--mission", "0", "--data-dir", (dir / "data").string(),
-                         "--trace", trace.string()});
+    auto r = RunProgram({"--headless", "--seconds", "3", "--mission", "0", "--data-dir",
+                         (dir / "data").string(), "--trace", trace.string()});
     ASSERT_EQ(r.status, 0) << r.output;
     auto events = ReadTrace(trace);
     ASSERT_FALSE(events.empty());
@@ -47,16 +47,18 @@ TEST(ProgramTest, HeadlessRunStartsTheMissionOnTheVirtualClock) {
     EXPECT_TRUE(fs::exists(dir / "data" / "jetwash.log"));
 }
 
-TEST(ProgramTest, WithoutAMissionTheGameStartsOnTheMenusScene) {
+TEST(ProgramTest, WithoutAMissionTheGameStartsOnTheHealthScreenThenTheMenus) {
     auto dir = FreshFolder("menu-start");
     auto trace = dir / "trace.jsonl";
-    auto r = RunProgram({"--headless", "--seconds", "1", "--data-dir", (dir / "data").string(),
+    auto r = RunProgram({"--headless", "--seconds", "3", "--data-dir", (dir / "data").string(),
                          "--trace", trace.string()});
     ASSERT_EQ(r.status, 0) << r.output;
     auto events = ReadTrace(trace);
     auto loads = Events(events, "scene_loaded");
-    ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0]["scene"], "Start");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0]["scene"], "Health");
+    EXPECT_EQ(loads[1]["scene"], "Start");
+    EXPECT_NEAR(loads[1]["t"].get<double>(), 2.0, 0.1);
     auto states = Events(events, "panel_state");
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0]["state"], "MainMenu");
@@ -81,9 +83,10 @@ TEST(ProgramTest, ASuccessWithNoRewardWaitingIsOneLogLineAndTheRunGoesOn) {
 TEST(ProgramTest, TheExampleScriptWashesTheBinToTheWin) {
     auto dir = FreshFolder("wash-first-mission");
     auto trace = dir / "trace.jsonl";
-    auto r = RunProgram({"--headless", "--mission", "0", "--script",
-                         std::string(JW_SOURCE_DIR) + "/examples/wash-first-mission.script", "--trace",
-                         trace.string(), "--data-dir", (dir / "data").string(), "--seed", "7"});
+    auto r =
+        RunProgram({"--headless", "--mission", "0", "--script",
+                    std::string(JW_SOURCE_DIR) + "/examples/wash-first-mission.script", "--trace",
+                    trace.string(), "--data-dir", (dir / "data").string(), "--seed", "7"});
     ASSERT_EQ(r.status, 0) << r.output;
     auto events = ReadTrace(trace);
     auto progress = Events(events, "progress");
@@ -129,7 +132,8 @@ TEST(ProgramTest, AScriptNamingNothingOnScreenFailsTheRun) {
     auto dir = FreshFolder("bad-script");
     auto script = dir / "bad.script";
     std::ofstream(script) << "wait 0.5\ntap NoSuchButtonAnywhere\n";
-    auto r = RunProgram({"--headless", "--script", script.string(), "--data-dir", (dir / "data").string()});
+    auto r = RunProgram(
+        {"--headless", "--script", script.string(), "--data-dir", (dir / "data").string()});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("NoSuchButtonAnywhere"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
@@ -137,8 +141,8 @@ TEST(ProgramTest, AScriptNamingNothingOnScreenFailsTheRun) {
 
 TEST(ProgramTest, MissingContentIsAClearErrorNotACrash) {
     auto dir = FreshFolder("no-content");
-    auto r = RunProgram({"--headless", "--frames", "1", "--assets", (dir / "nothing").string(), "--data-dir",
-                         (dir / "data").string()});
+    auto r = RunProgram({"--headless", "--frames", "1", "--assets", (dir / "nothing").string(),
+                         "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("no game content"), std::string::npos) << r.output;
 }

@@ -79,11 +79,15 @@ TEST_P(Consent, OnlyAStoredOneCountsAsConsent) {
             engine::Prefs::Instance().SetInt("KEY_AGREEPRIVACY", GetParam().stored);
     });
     EXPECT_EQ(OpenPanels(), GetParam().panels);
-    // Every return to the main menu asks again until consent is stored.
-    gm->SetPanelState(PanelState::Store);
+    // Every showing of the main menu asks again until consent is stored; a prompt left
+    // unanswered when the menu goes (a shortcut past the menus) closes with it.
+    gm->SetPanelState(PanelState::Mission);
+    Frames(1);
+    EXPECT_EQ(OpenPanels(), 0);
     gm->SetPanelState(PanelState::MainMenu);
     Frames(1);
-    EXPECT_EQ(OpenPanels(), 2 * GetParam().panels);
+    EXPECT_EQ(OpenPanels(), GetParam().panels);
+    EXPECT_EQ(StoredInt("KEY_AGREEPRIVACY", -1), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, Consent,
