@@ -50,6 +50,7 @@
 #include "game/shell/ShellComponents.h"
 #include "game/ui/TipPanel.h"
 #include "game/ui/UiComponents.h"
+#include "tests/game/common/Pointer.h"
 
 namespace game::test {
 
@@ -200,15 +201,7 @@ class MenuTest : public ::testing::Test {
         ASSERT_NE(rect, nullptr) << go->HierarchyPath();
         TapAt(rect->WorldRect().Center());
     }
-    void TapAt(glm::vec2 at) {
-        for (auto type : {engine::PointerEvent::Type::Down, engine::PointerEvent::Type::Up}) {
-            engine::PointerEvent e;
-            e.type = type;
-            e.position = at;
-            engine.GetInput().PushPointer(e);
-            engine.Frame(Step);
-        }
-    }
+    void TapAt(glm::vec2 at) { testkit::TapAt(engine, at, Step); }
     void Key(const std::string& key) {
         engine.GetInput().SetKey(key, true);
         engine.Frame(Step);

@@ -29,6 +29,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdManager.h"
 #include "game/ui/UiComponents.h"
+#include "tests/game/common/Pointer.h"
 
 namespace game::test {
 
@@ -93,15 +94,7 @@ class TipTest : public ::testing::Test {
         ASSERT_NE(rect, nullptr);
         TapAt(rect->WorldRect().Center());
     }
-    void TapAt(glm::vec2 at) {
-        for (auto type : {engine::PointerEvent::Type::Down, engine::PointerEvent::Type::Up}) {
-            engine::PointerEvent e;
-            e.type = type;
-            e.position = at;
-            engine.GetInput().PushPointer(e);
-            engine.Frame(Step);
-        }
-    }
+    void TapAt(glm::vec2 at) { testkit::TapAt(engine, at, Step); }
 
     // The trace's events named `name`, in order.
     std::vector<nlohmann::json> Events(const std::string& name) const {
