@@ -128,7 +128,7 @@ void PlayerController::InitMissonPrefabs() {
                                          : "";
     _missions.clear();
     for (int i = 0; i < Constants::MissionCount; ++i) {
-        auto* copy = shell->LoadPrefab(Constants::PathMissions[static_cast<std::size_t>(i)], true);
+        auto* copy = shell->State().GetMissionPrefab(i);
         _missions.emplace_back(copy);
         if (!copy) continue;
         bool dirty = copy->Tag() == selectedName;
