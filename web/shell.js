@@ -91,7 +91,7 @@
     cover.style.display = 'none';
     // Full screen and landscape where the browser allows it (phones, after a tap).
     const root = document.documentElement;
-    if (root.requestFullscreen && !navigator.webdriver) {
+    if (root.requestFullscreen) {
       root.requestFullscreen({ navigationUI: 'hide' })
         .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
         .catch(() => {});
