@@ -87,6 +87,73 @@ async function waitGameSeconds(page, seconds) {
   await waitFor(page, `${seconds} s of game time`, (until) => window.jetwash.state().time >= until, from + seconds, 120000);
 }
 
+// One thumb pushes the stick forward, so the player walks up to the object and the jet's
+// spot moves over it, while the other holds the spray for three seconds of game time. The
+// dirt must fall and never come back.
+async function washWithTwoThumbs(page, fingers, shotName) {
+  const knob = await page.evaluate(() => window.jetwash.find('Knob'));
+  const spray = await page.evaluate(() => window.jetwash.find('SprayButton'));
+  assert.ok(knob && spray, 'the stick and the spray button are on screen');
+  const stick = centre(knob), nozzle = centre(spray);
+  assert.ok(stick.x < phone.width / 2 && nozzle.x > phone.width / 2, 'stick on the left, spray on the right');
+
+  const before = await events(page, 'progress');
+  const base = await page.evaluate(() => window.jetwash.find('JoystickBase'));
+  await fingers.press(1, stick.x, stick.y);
+  await fingers.move(1, stick.x, stick.y - base.height / 2);
+  await fingers.press(2, nozzle.x, nozzle.y);
+  await waitGameSeconds(page, 3);
+  await screenshotStats(page, shotName);
+  await fingers.lift(2);
+  await fingers.lift(1);
+
+  const progress = (await events(page, 'progress')).slice(before.length).map((e) => e.remaining);
+  assert.ok(progress.length > 0, 'the remaining dirt changed while spraying');
+  assert.ok(progress.at(-1) < 100, `the dirt fell (${progress.join(', ')})`);
+  for (let i = 1; i < progress.length; i++) assert.ok(progress[i] <= progress[i - 1], 'dirt never comes back');
+}
+
+// Taps the first active object whose path ends with `path` (as scripts name them), once it
+// has stopped moving (panels pop in by scaling up from nothing).
+async function tapObject(page, fingers, path) {
+  let last = null;
+  for (const end = Date.now() + 20000; ; ) {
+    const rect = await page.evaluate((p) => window.jetwash.find(p), path);
+    if (rect && rect.width > 0 && JSON.stringify(rect) === JSON.stringify(last)) {
+      const c = centre(rect);
+      await fingers.tap(0, c.x, c.y);
+      return;
+    }
+    if (Date.now() > end) throw new Error(`${path} never settled on screen (${JSON.stringify(rect)})`);
+    last = rect;
+    await new Promise((r) => setTimeout(r, 150));
+  }
+}
+
+// The index of the first `event` after index `from` that `match` accepts, once it is there.
+async function waitEvent(page, what, from, event, fields = {}) {
+  return waitFor(page, what, ([file, start, name, want]) => {
+    const all = window.jetwash.trace(file);
+    for (let i = start; i < all.length; i++)
+      if (all[i].event === name && Object.entries(want).every(([k, v]) => all[i][k] === v)) return i + 1;
+    return 0;
+  }, [trace, from, event, fields], 60000);
+}
+
+// Whatever opens a mission before play (the guide's masks, the free-trial offer) is passed
+// as a player would: a tap outside the guide's hole, the offer declined.
+async function passTheOpening(page, fingers) {
+  for (const end = Date.now() + 60000; Date.now() < end; ) {
+    const guide = await page.evaluate(() => window.jetwash.find('RectGuide(Clone)') || window.jetwash.find('CircleGuide(Clone)'));
+    const offer = await page.evaluate(() => window.jetwash.find('FreeUsePanel(Clone)/Mask'));
+    if (guide) await fingers.tap(0, phone.width * 0.5, phone.height * 0.42);
+    else if (offer) await tapObject(page, fingers, 'FreeUsePanel(Clone)/Mask');
+    else if (await page.evaluate(() => window.jetwash.find('SprayButton'))) return;
+    await waitGameSeconds(page, 0.5);
+  }
+  throw new Error('the mission never became playable');
+}
+
 describe('browser build', () => {
   test('mission 0: the page draws it, and two thumbs walk and wash the dirt off', async (t) => {
     if (why) return t.skip(why);
@@ -103,28 +170,7 @@ describe('browser build', () => {
     const shot = await screenshotStats(page, 'mission-0');
     assert.ok(shot.colours > 50 && shot.spread > 8, `the frame shows a picture (${JSON.stringify(shot)})`);
 
-    const knob = await page.evaluate(() => window.jetwash.find('Knob'));
-    const spray = await page.evaluate(() => window.jetwash.find('SprayButton'));
-    assert.ok(knob && spray, 'the stick and the spray button are on screen');
-    const stick = centre(knob), nozzle = centre(spray);
-    assert.ok(stick.x < phone.width / 2 && nozzle.x > phone.width / 2, 'stick on the left, spray on the right');
-
-    const before = await events(page, 'progress');
-    // The left thumb pushes the stick to the right, so the player steps sideways and the
-    // jet sweeps along the bin, while the right thumb holds the spray.
-    const base = await page.evaluate(() => window.jetwash.find('JoystickBase'));
-    await fingers.press(1, stick.x, stick.y);
-    await fingers.move(1, stick.x, stick.y - base.height / 2);
-    await fingers.press(2, nozzle.x, nozzle.y);
-    await waitGameSeconds(page, 3);
-    await screenshotStats(page, 'mission-0-spraying');
-    await fingers.lift(2);
-    await fingers.lift(1);
-
-    const progress = (await events(page, 'progress')).slice(before.length).map((e) => e.remaining);
-    assert.ok(progress.length > 0, 'the remaining dirt changed while spraying');
-    assert.ok(progress.at(-1) < 100, `the dirt fell (${progress.join(', ')})`);
-    for (let i = 1; i < progress.length; i++) assert.ok(progress[i] <= progress[i - 1], 'dirt never comes back');
+    await washWithTwoThumbs(page, fingers, 'mission-0-spraying');
     assert.deepEqual(problems, [], 'no errors in the page');
     assert.deepEqual(await events(page, 'error'), [], 'no errors in the log');
 
@@ -147,6 +193,60 @@ describe('browser build', () => {
       const s = window.jetwash.state().screen;
       return s[0] === 1480 && s[1] === 720;
     });
+    await context.close();
+  });
+
+  test('a new player: health screen, privacy, free coins, shop, mission list, mission 0 with two thumbs; a reload keeps coins and consent', async (t) => {
+    if (why) return t.skip(why);
+    const context = await browser.browser.createBrowserContext();
+    const { page, fingers, problems, loadedMs } = await openGame(`?seed=3&trace=${trace}`, context);
+    const tapped = Date.now();
+    await waitEvent(page, 'the health screen', 0, 'scene_loaded', { scene: 'Health' });
+    let at = await waitEvent(page, 'the main menu', 0, 'panel_state', { state: 'MainMenu' });
+    console.log(`main menu ${Date.now() - tapped} ms after the tap (the start button showed ${loadedMs} ms after the page was asked for)`);
+
+    // A first run asks for consent over the main menu.
+    await waitFor(page, 'the privacy terms', () => window.jetwash.find('Buttons/AgreeButton'));
+    await waitGameSeconds(page, 0.5);
+    const menu = await screenshotStats(page, 'main-menu');
+    assert.ok(menu.colours > 50 && menu.spread > 8, `the menu shows a picture (${JSON.stringify(menu)})`);
+    await tapObject(page, fingers, 'Buttons/AgreeButton');
+    at = await waitEvent(page, 'consent stored', at, 'prefs_write', { key: 'KEY_AGREEPRIVACY', value: 1 });
+
+    // Free coins: the browser's host grants the video's reward at once.
+    const before = (await page.evaluate(() => window.jetwash.find('CoinButton/Text'))).text;
+    await tapObject(page, fingers, 'CoinButton');
+    await tapObject(page, fingers, 'TipPanel/Panel/Buttons/Button2');
+    at = await waitEvent(page, 'the reward', at, 'coins');
+    const balance = (await events(page, 'coins')).at(-1).balance;
+    const coins = await waitFor(page, 'the money bar', (want) => {
+      const t = window.jetwash.find('CoinButton/Text');
+      return t && t.text === want && t.text;
+    }, `￥${balance}`);
+    assert.notEqual(coins, before);
+
+    // Shop, gun 0, mission list, mission 0.
+    await tapObject(page, fingers, 'StartPanel/StartButton');
+    at = await waitEvent(page, 'the shop', at, 'panel_state', { state: 'Store' });
+    await tapObject(page, fingers, 'Equips/Gun0');
+    await tapObject(page, fingers, 'SelectEquipPanel/EquipButton');
+    at = await waitEvent(page, 'the mission list', at, 'panel_state', { state: 'LevelSelections' });
+    await waitGameSeconds(page, 1);  // the missions pop in
+    await tapObject(page, fingers, 'SelectMissionPanel/PlayButton');
+    at = await waitEvent(page, 'mission 0', at, 'scene_loaded', { scene: 'Main' });
+    await passTheOpening(page, fingers);
+    await washWithTwoThumbs(page, fingers, 'menus-mission-0');
+    assert.deepEqual(problems, [], 'no errors in the page');
+    assert.deepEqual(await events(page, 'error'), [], 'no errors in the log');
+
+    // Everything stored is in IndexedDB; a reload brings back the coins and the consent.
+    await waitFor(page, 'the saves written through', () => window.jetwash.saves.done > 0 && !window.jetwash.saves.syncing);
+    await page.reload({ waitUntil: 'load' });
+    await tapToStart(page, fingers, Date.now());
+    await waitEvent(page, 'the main menu again', 0, 'panel_state', { state: 'MainMenu' });
+    await waitGameSeconds(page, 1);
+    assert.equal(await page.evaluate(() => window.jetwash.find('Buttons/AgreeButton')), null, 'consent is not asked again');
+    assert.equal((await page.evaluate(() => window.jetwash.find('CoinButton/Text'))).text, coins, 'the coins are still there');
     await context.close();
   });
 
