@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "game/gameplay/CleanManager.h"
 #include "game/gameplay/DesktopControls.h"
+#include "game/gameplay/FallGuard.h"
 #include "game/gameplay/JoystickManager.h"
 #include "game/gameplay/NozzleBtn.h"
 #include "game/gameplay/PlayerController.h"
@@ -22,6 +23,7 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<WaterGun>("WaterGun");
     ComponentRegistry::Register<NozzleBtn>("NozzleBtn");
     ComponentRegistry::Register<DesktopControls>("DesktopControls");
+    ComponentRegistry::Register<FallGuard>("FallGuard");
 }
 
 }  // namespace game

@@ -20,12 +20,14 @@ constexpr float RoadY = -0.15f;
 constexpr float RoadZ0 = 8.0f, ParkingZ = 14.0f, KerbNorthZ = 16.0f;
 constexpr float NorthPavementZ1 = 45.0f, SouthPavementZ0 = 5.0f;
 constexpr float GrassY = -0.17f;
+// The grass under everything; its edge is where invisible walls stop the walker.
+constexpr float GroundHalfX = StreetHalfLength + 30.0f;
+constexpr float GroundZ0 = -40.0f, GroundZ1 = 80.0f;
 
 Model Ground() {
     B b("Ground");
     b.SetStyle(Paint(palette::Grass));
-    b.Box({-StreetHalfLength - 30.0f, GrassY - 0.1f, -40.0f},
-          {StreetHalfLength + 30.0f, GrassY, 80.0f}, B::PosY);
+    b.Box({-GroundHalfX, GrassY - 0.1f, GroundZ0}, {GroundHalfX, GrassY, GroundZ1}, B::PosY);
     return b.Finish();
 }
 
@@ -247,7 +249,12 @@ nlohmann::json BuildStreetLayout() {
     }
     json guns = json::array();
     for (int i = 0; i < GunCount; ++i) guns.push_back("Models/Guns/WaterGun_" + std::to_string(i));
+    // The walkable area: the ground's edge, closed by walls nobody sees.
+    json bounds = {{"min", json::array({-GroundHalfX, GroundZ0})},
+                   {"max", json::array({GroundHalfX, GroundZ1})},
+                   {"floorY", GrassY}};
     return json{{"version", 1},
+                {"bounds", bounds},
                 {"brush", "Textures/Brush"},
                 {"grime", "Textures/Grime"},
                 {"eyeHeight", EyeHeight},

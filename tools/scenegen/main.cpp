@@ -188,6 +188,32 @@ int main(int argc, char** argv) {
         if (s.contains("scale")) piece["transform"]["scale"] = s["scale"];
         pieces.push_back(piece);
     }
+    // Invisible walls around the ground's edge, as tall as a house, so nobody walks off
+    // the world.
+    if (layout.contains("bounds")) {
+        const auto& b = layout["bounds"];
+        const float x0 = b.at("min").at(0), z0 = b.at("min").at(1);
+        const float x1 = b.at("max").at(0), z1 = b.at("max").at(1);
+        const float floorY = b.value("floorY", 0.0f);
+        constexpr float Thick = 2.0f, Tall = 8.0f;
+        const float cy = floorY + Tall * 0.5f - 1.0f;
+        const float w = x1 - x0 + 2.0f * Thick, d = z1 - z0 + 2.0f * Thick;
+        struct Side {
+            const char* name;
+            glm::vec3 centre, size;
+        };
+        const Side sides[] = {
+            {"Bound_West", {x0 - Thick * 0.5f, cy, (z0 + z1) * 0.5f}, {Thick, Tall, d}},
+            {"Bound_East", {x1 + Thick * 0.5f, cy, (z0 + z1) * 0.5f}, {Thick, Tall, d}},
+            {"Bound_South", {(x0 + x1) * 0.5f, cy, z0 - Thick * 0.5f}, {w, Tall, Thick}},
+            {"Bound_North", {(x0 + x1) * 0.5f, cy, z1 + Thick * 0.5f}, {w, Tall, Thick}},
+        };
+        for (const Side& side : sides)
+            pieces.push_back(
+                {{"name", side.name},
+                 {"transform", {{"position", Vec(side.centre)}}},
+                 {"components", {{{"type", "BoxCollider"}, {"size", Vec(side.size)}}}}});
+    }
     if (!Write(assets / "Prefab" / "Street" / "Street.prefab.json",
                {{"name", "Street"}, {"children", pieces}}))
         return 1;
