@@ -19,6 +19,10 @@
 
 #include "engine/core/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace fuzz {
@@ -66,7 +70,13 @@ void OnSignal(int sig) {
 }
 
 void InstallHandlers() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers report faults themselves; save the input when they end the run.
+    __sanitizer_set_death_callback([] { SaveCurrent("crash"); });
+    for (int sig : {SIGABRT, SIGALRM}) signal(sig, OnSignal);
+#else
     for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGALRM}) signal(sig, OnSignal);
+#endif
 }
 
 struct Options {

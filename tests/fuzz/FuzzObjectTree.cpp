@@ -21,15 +21,19 @@ const char* const fuzz::HarnessName = "object-tree";
 namespace {
 
 engine::Engine& Setup() {
-    static engine::Engine* engine = [] {
+    static const bool registered = [] {
         engine::Resources::SetRoot(JW_TEST_ASSETS);  // nested prefabs resolve to real ones
         engine::RegisterAssetLoaders();
         engine::RegisterRenderLoaders();
         engine::RegisterRenderComponents();
         engine::RegisterAudioComponents();
         engine::ui::RegisterUiComponents();
-        return new engine::Engine();
+        return true;
     }();
+    // Never destroyed: at exit the interface's own statics are gone before it would be.
+    // Reachable from this static, so the leak checker does not count it.
+    static engine::Engine* engine = new engine::Engine();
+    (void)registered;
     return *engine;
 }
 
