@@ -143,10 +143,13 @@ async function waitEvent(page, what, from, event, fields = {}) {
 // Whatever opens a mission before play (the guide's masks, the free-trial offer) is passed
 // as a player would: a tap outside the guide's hole, the offer declined.
 async function passTheOpening(page, fingers) {
-  for (const end = Date.now() + 60000; Date.now() < end; ) {
+  // Two places to tap beside the guide's hole: when one is inside it, the other is not.
+  const beside = [[0.5, 0.42], [0.08, 0.45]];
+  for (let n = 0, end = Date.now() + 60000; Date.now() < end; n++) {
     const guide = await page.evaluate(() => window.jetwash.find('RectGuide(Clone)') || window.jetwash.find('CircleGuide(Clone)'));
     const offer = await page.evaluate(() => window.jetwash.find('FreeUsePanel(Clone)/Mask'));
-    if (guide) await fingers.tap(0, phone.width * 0.5, phone.height * 0.42);
+    const [bx, by] = beside[n % beside.length];
+    if (guide) await fingers.tap(0, phone.width * bx, phone.height * by);
     else if (offer) await tapObject(page, fingers, 'FreeUsePanel(Clone)/Mask');
     else if (await page.evaluate(() => window.jetwash.find('SprayButton'))) return;
     await waitGameSeconds(page, 0.5);
