@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     if (!gRun->Ok()) {
         status = gRun->Status();
         gRun.reset();
+        status = app::EndRun(gOptions, status);
         TellPageStopped(status);
         return status;
     }
