@@ -268,6 +268,21 @@ describe('browser build', () => {
     await context.close();
   });
 
+  test('a phone held upright is asked to turn sideways; sideways the game has the screen', async (t) => {
+    if (why) return t.skip(why);
+    const context = await browser.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulate({ viewport: { ...phone, width: phone.height, height: phone.width, isLandscape: false }, userAgent: await browser.browser.userAgent() });
+    await page.goto(server.url, { waitUntil: 'load' });
+    const hint = () => page.$eval('#rotate', (e) => [getComputedStyle(e).display, e.textContent]);
+    assert.deepEqual(await hint(), ['flex', '请把手机横过来']);
+    await page.setViewport(phone);
+    assert.equal((await hint())[0], 'none');
+    const canvas = await page.$eval('#canvas', (c) => [c.clientWidth, c.clientHeight]);
+    assert.deepEqual(canvas, [phone.width, phone.height], 'the canvas fills the screen');
+    await context.close();
+  });
+
   test('the save folder comes back from IndexedDB after a reload', async (t) => {
     if (why) return t.skip(why);
     const context = await browser.browser.createBrowserContext();
