@@ -38,6 +38,7 @@
 #include "game/ads/AndroidTool.h"
 #include "game/data/Constants.h"
 #include "game/gameplay/GameplayComponents.h"
+#include "game/gameplay/PlayerController.h"
 #include "game/guide/GuideComponents.h"
 #include "game/services/ServicesComponents.h"
 #include "game/shell/GameManager.h"
@@ -210,6 +211,8 @@ bool LoadFirstScene(Run& run, const Options& options) {
         return scenes.LoadScene("UiDemo");
     }
     game::GameManager::RequestMissionOnStart(options.mission);
+    // A mission picked on the command line starts without its opening unless asked.
+    game::PlayerController::SetOpeningEnabled(!options.mission || options.opening);
     // A player's run opens on the health screen; the mission shortcut goes straight on.
     return scenes.LoadScene(std::string(options.mission ? FirstScene : HealthScene));
 }

@@ -173,6 +173,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             ok = simple(o.headless);
         } else if (flag == "--ui-demo") {
             ok = simple(o.uiDemo);
+        } else if (flag == "--opening") {
+            ok = simple(o.opening);
         } else if (flag == "--fullscreen" || flag == "--windowed") {
             if (inlineValue) ok = false;
             o.windowMode = flag == "--fullscreen" ? Options::WindowMode::Fullscreen
@@ -197,6 +199,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.seconds && o.frames)
         return {std::nullopt, "--seconds and --frames cannot be used together"};
+    if (o.opening && !o.mission) return {std::nullopt, "--opening needs --mission"};
     if (!o.viewModel.empty() + o.uiDemo + o.mission.has_value() > 1)
         return {std::nullopt, "--view, --ui-demo and --mission cannot be used together"};
     if (!o.screenshotPath.empty() && o.headless)
@@ -209,7 +212,8 @@ std::string Usage() {
            "  --headless            run without a window or sound, on the virtual clock\n"
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
-           "  --mission N           start straight in mission N (0 to 7)\n"
+           "  --mission N           start straight in mission N (0 to 7), without its opening\n"
+           "  --opening             with --mission: play the guide and the dialog first\n"
            "  --view MODEL          look at one mission object (0 to 7 or its name) with its dirt\n"
            "  --ui-demo             show the interface demo (buttons, scrolling row, slider)\n"
            "  --script FILE         play the commands in FILE (see README)\n"

@@ -29,6 +29,7 @@ struct Options {
     std::filesystem::path screenshotPath;
     double screenshotAfter = 1.0;
     std::optional<int> mission;  // start straight in this mission
+    bool opening = false;        // with --mission: play its opening (guide, dialog) too
     std::string viewModel;       // show one mission object instead of playing
     bool uiDemo = false;         // show the interface demo instead of playing
     unsigned seed = 0;           // 0: from the clock

@@ -27,6 +27,8 @@
 #include "game/gameplay/JoystickManager.h"
 #include "game/gameplay/NozzleBtn.h"
 #include "game/gameplay/WaterGun.h"
+#include "game/guide/DialogPanel.h"
+#include "game/guide/GuidePanel.h"
 #include "game/services/ObjectPool.h"
 
 namespace game {
@@ -51,6 +53,8 @@ void PlayerController::ReadFields(engine::FieldReader& reader) {
     reader.ReadRef("sprayButton", _sprayButton);
     reader.ReadRef("rotateButton", _rotateButton);
     reader.ReadRef("hintButton", _hintButton);
+    reader.ReadRef("_guidePanel", _guidePanel);
+    reader.ReadRef("_dialogPanel", _dialogPanel);
 }
 
 glm::vec3 PlayerController::Dir() const {
@@ -82,6 +86,7 @@ void PlayerController::SetUp() {
     if (auto* j = _joystick.Get()) j->InitJoystick();
     if (shell) shell->PlayBGAudio();
     BindCanvasButtons();
+    if (_openingEnabled) OpenMission();
     InvokeRepeating("AdAutoPopup", 30.0f, 30.0f, [this] { AdAutoPopup(); });
 }
 
@@ -157,6 +162,27 @@ void PlayerController::InitMissonPrefabs() {
     if (auto* m = cm->GetMaterial()) m->SetFloat("_Value", 1.0f);
     if (auto* txt = _missionNameTxt.Get()) txt->SetText(cm->GetGameObject()->Tag());
     if (auto* txt = _missionProgressTxt.Get()) txt->SetText("100%");
+}
+
+void PlayerController::OpenMission() {
+    auto* gm = GameShell::Current();
+    auto* guide = _guidePanel.Get();
+    if (gm && gm->State().MissionIndex() == 0 && guide) {
+        engine::Handle<PlayerController> self(this);
+        guide->ShowGuide([self] {
+            if (auto* p = self.Get()) p->OpenDialog();
+        });
+        return;
+    }
+    OpenDialog();
+}
+
+void PlayerController::OpenDialog() {
+    auto* dialog = _dialogPanel.Get();
+    if (!dialog) return;
+    dialog->GetGameObject()->SetActive(true);
+    // The free-trial offer follows the dialog once the shop's offer panel exists.
+    dialog->ShowDialog(nullptr);
 }
 
 void PlayerController::SetMissonCanvasActive(bool isActive) {

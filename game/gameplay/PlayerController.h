@@ -26,6 +26,8 @@ class Text;
 namespace game {
 
 class CleanManager;
+class DialogPanel;
+class GuidePanel;
 class JoystickManager;
 class NozzleBtn;
 class WaterGun;
@@ -66,6 +68,14 @@ class PlayerController : public engine::Component {
     void InitMissonPrefabs();
     void SetMissonCanvasActive(bool isActive);
     void AdAutoPopup();
+    // The opening: the guide in the first mission, then the customer's dialog; the dialog
+    // alone in the others. Runs from the set-up while the opening is enabled.
+    void OpenMission();
+    void OpenDialog();
+    // Whether set-ups play the opening (a run that starts a mission from the command line
+    // skips it unless asked).
+    static void SetOpeningEnabled(bool enabled) { _openingEnabled = enabled; }
+    static bool OpeningEnabled() { return _openingEnabled; }
 
     void InitWaterGun(int index);
     void InitNozzleBtns();
@@ -110,6 +120,8 @@ class PlayerController : public engine::Component {
     engine::Handle<engine::ui::Image> _cleanRateImg;
     engine::Handle<engine::ui::Text> _missionNameTxt;
     engine::Handle<engine::ui::Text> _missionProgressTxt;
+    engine::Handle<GuidePanel> _guidePanel;
+    engine::Handle<DialogPanel> _dialogPanel;
     // Canvas controls wired by the set-up.
     engine::Handle<engine::GameObject> _sprayButton, _rotateButton, _hintButton;
 
@@ -118,6 +130,7 @@ class PlayerController : public engine::Component {
     bool _isMove = false;
     bool _isPlayingFootStepAudio = false;
     float _time = 0.0f;
+    static inline bool _openingEnabled = true;
     glm::vec3 dir{0.0f};
 
     // Spraying.

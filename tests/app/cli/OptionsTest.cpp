@@ -19,6 +19,15 @@ TEST(OptionsTest, DefaultsOpenTheWindowedGame) {
     EXPECT_FALSE(r.options->mission);
 }
 
+TEST(OptionsTest, MissionShortcutSkipsTheOpeningUnlessAsked) {
+    auto plain = ParseOptions({"--mission", "0"});
+    ASSERT_TRUE(plain.options) << plain.error;
+    EXPECT_FALSE(plain.options->opening);
+    auto opening = ParseOptions({"--mission", "0", "--opening"});
+    ASSERT_TRUE(opening.options) << opening.error;
+    EXPECT_TRUE(opening.options->opening);
+}
+
 TEST(OptionsTest, ValuesArriveSeparateOrAfterEquals) {
     auto r =
         ParseOptions({"--headless", "--seconds", "2.5", "--mission=3", "--size", "800x600",
@@ -63,6 +72,8 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
         {{"--ui-demo", "--view", "car"}, "together"},
         {{"--view"}, "--view needs a value"},
         {{"--ui-demo=1"}, "takes no value"},
+        {{"--opening"}, "--opening needs --mission"},
+        {{"--mission", "0", "--opening=1"}, "takes no value"},
         {{"--host", "android"}, "desktop, free or scripted"},
         {{"--host"}, "--host needs a value"},
         {{"--host="}, "--host"},

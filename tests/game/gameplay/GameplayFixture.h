@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -97,6 +98,8 @@ class GameplayTest : public ::testing::Test {
     int maskSize = 64;
     // Mission 0's template is on disk (the default quad is written otherwise).
     bool missionWritten = false;
+    // A change to the fixture's mission scene before it is written (more roots, fields).
+    std::function<void(nlohmann::json& scene)> editScene;
 
     engine::Engine engine;
     std::unique_ptr<engine::AudioSystem> audio;
@@ -342,7 +345,9 @@ class GameplayTest : public ::testing::Test {
                                    {{"name", "JoystickBase"},
                                     {"transform", {{"position", {KnobRest.x, KnobRest.y, 0.0f}}}},
                                     {"children", {{{"name", "Knob"}}}}}}}};
-        return nlohmann::json{{"roots", {player, canvas}}}.dump();
+        nlohmann::json scene{{"roots", {player, canvas}}};
+        if (editScene) editScene(scene);
+        return scene.dump();
     }
 
     // The gun the player holds (the last one made, while an old one waits for the end of
