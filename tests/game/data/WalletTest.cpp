@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "game/data/GameState.h"
 #include "game/data/PrefsManager.h"
+#include "tests/game/common/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -53,13 +53,7 @@ class WalletTest : public test::StoreTest {
         ASSERT_TRUE(engine::Trace::Open(trace));
     }
     std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::ifstream in(trace);
-        std::vector<nlohmann::json> out;
-        for (std::string line; std::getline(in, line);) {
-            auto e = nlohmann::json::parse(line);
-            if (e["event"] == name) out.push_back(e);
-        }
-        return out;
+        return test::TraceEvents(trace, name);
     }
 };
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -30,6 +29,7 @@
 #include "game/ads/AdManager.h"
 #include "game/ui/UiComponents.h"
 #include "tests/game/common/Pointer.h"
+#include "tests/game/common/TraceEvents.h"
 
 namespace game::test {
 
@@ -98,13 +98,7 @@ class TipTest : public ::testing::Test {
 
     // The trace's events named `name`, in order.
     std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::ifstream in(traceFile);
-        std::vector<nlohmann::json> out;
-        for (std::string line; std::getline(in, line);) {
-            auto e = nlohmann::json::parse(line);
-            if (e["event"] == name) out.push_back(e);
-        }
-        return out;
+        return TraceEvents(traceFile, name);
     }
     int HostCalls(const std::string& method) const {
         int n = 0;
