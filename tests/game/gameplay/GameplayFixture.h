@@ -59,6 +59,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellComponents.h"
 #include "tests/game/common/StartScene.h"
+#include "tests/game/common/TraceEvents.h"
 
 namespace game::test {
 
@@ -454,13 +455,7 @@ class GameplayTest : public ::testing::Test {
     std::vector<nlohmann::json> TraceEvents(const std::filesystem::path& file,
                                             const std::string& event) {
         engine::Trace::Close();
-        std::vector<nlohmann::json> out;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.value("event", "") == event) out.push_back(j);
-        }
-        return out;
+        return test::TraceEvents(file, event);
     }
 
     engine::ui::PointerEventData Pointer(glm::vec2 position, int id = 0) {
