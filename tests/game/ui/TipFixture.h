@@ -4,11 +4,13 @@
 // canvas named "Canvas", on the virtual clock, with a scripted host and a trace file.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/assets/AssetLoaders.h"
@@ -41,6 +43,8 @@ class TipTest : public ::testing::Test {
     engine::ui::UiSystem ui{engine};
     engine::ScriptedHost* host = nullptr;
     engine::GameObject* canvas = nullptr;
+    // A scratch folder of this test's own (other checkouts run the same tests at once).
+    std::filesystem::path scratch;
     std::filesystem::path traceFile;
 
     void SetUp() override {
@@ -59,10 +63,10 @@ class TipTest : public ::testing::Test {
         engine::InstallTweens(engine);
         engine.GetInput().SetScreenSize({1920.0f, 1080.0f});
 
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        traceFile =
-            std::filesystem::temp_directory_path() /
-            (std::string("jw_ui_") + info->test_suite_name() + "_" + info->name() + ".jsonl");
+        std::string tmpl = (std::filesystem::temp_directory_path() / "jw-ui-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        scratch = tmpl;
+        traceFile = scratch / "trace.jsonl";
         ASSERT_TRUE(engine::Trace::Open(traceFile));
 
         canvas = engine::GameObject::Create("Canvas");
@@ -71,7 +75,8 @@ class TipTest : public ::testing::Test {
     }
     void TearDown() override {
         engine::Trace::Close();
-        std::filesystem::remove(traceFile);
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
         engine::Host::Install(nullptr);
         engine::Resources::Reset();
         engine::Log::SetQuiet(false);

@@ -83,7 +83,7 @@ TEST_F(ToastTest, WithoutACanvasOrTemplateNothingIsShown) {
     EXPECT_FALSE(Tip::Show("x"));
     canvas->SetActive(true);
 
-    auto empty = std::filesystem::temp_directory_path() / "jw_ui_no_assets";
+    auto empty = scratch / "no_assets";
     std::filesystem::create_directories(empty);
     engine::Resources::Reset();
     engine::Resources::SetRoot(empty);
@@ -92,7 +92,6 @@ TEST_F(ToastTest, WithoutACanvasOrTemplateNothingIsShown) {
     Frames(1);
     EXPECT_EQ(canvas->ChildCount(), 0u);
     EXPECT_TRUE(Events("toast").empty());
-    std::filesystem::remove_all(empty);
 }
 
 }  // namespace
