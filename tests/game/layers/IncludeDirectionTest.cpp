@@ -17,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,25 +34,40 @@ const std::map<std::string, int, std::less<>> Levels = {
 
 // The first folder below "game/" in a path like "game/ui/Panel.h", if any.
 std::optional<std::string> GameFolder(const std::string& path) {
-    static const std::regex folder(R"(^game/([^/]+)/)");
-    std::smatch m;
-    if (std::regex_search(path, m, folder)) return m[1].str();
-    return std::nullopt;
+    if (path.rfind("game/", 0) != 0) return std::nullopt;
+    const auto slash = path.find('/', 5);
+    if (slash == std::string::npos || slash == 5) return std::nullopt;
+    return path.substr(5, slash - 5);
+}
+
+// The path of a `#include "game/..."` (or <game/...>) line, if the line is one.
+std::optional<std::string> IncludedGamePath(const std::string& line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return std::nullopt;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return std::nullopt;
+    const char close = line[i] == '"' ? '"' : '>';
+    const auto end = line.find(close, i + 1);
+    if (end == std::string::npos) return std::nullopt;
+    std::string target = line.substr(i + 1, end - i - 1);
+    if (target.rfind("game/", 0) != 0) return std::nullopt;
+    return target;
 }
 
 // The wrong-way includes of one file (`path` relative to the repository), as
 // "line N: <included path>" with the reason.
 std::vector<std::string> WrongWayIncludes(const std::string& path, const std::string& text) {
-    static const std::regex include(R"(^\s*#\s*include\s*["<](game/[^">]+)[">])");
     std::vector<std::string> problems;
     const bool inEngine = path.rfind("engine/", 0) == 0;
     const auto from = GameFolder(path);
     std::istringstream lines(text);
     std::string line;
     for (int n = 1; std::getline(lines, line); ++n) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string target = m[1].str();
+        const auto included = IncludedGamePath(line);
+        if (!included) continue;
+        const std::string& target = *included;
         const std::string where = path + " line " + std::to_string(n) + ": " + target;
         if (inEngine) {
             problems.push_back(where + " (the engine knows no game)");
@@ -116,9 +130,13 @@ TEST(IncludeDirection, ProblemsNameTheFileLineAndTarget) {
                                      "#include <vector>\n"
                                      "#include \"game/data/GameState.h\"\n"
                                      "  #  include \"game/shell/GameManager.h\"\n"
-                                     "// #include is mentioned here in passing\n");
+                                     "// #include is mentioned here in passing\n"
+                                     "#include <game/ui/Panel.h>\n"
+                                     "#include \"engine/core/Engine.h\"\n");
     EXPECT_THAT(problems, ElementsAre("game/data/GameState.cpp line 3: game/shell/GameManager.h "
-                                      "(data may not include shell)"));
+                                      "(data may not include shell)",
+                                      "game/data/GameState.cpp line 5: game/ui/Panel.h "
+                                      "(data may not include ui)"));
 }
 
 // Every source file of the game and the engine, as the repository holds it.
