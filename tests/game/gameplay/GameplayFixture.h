@@ -58,6 +58,7 @@
 #include "game/services/ObjectPool.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellComponents.h"
+#include "tests/game/common/ScratchFiles.h"
 #include "tests/game/common/StartScene.h"
 #include "tests/game/common/TraceEvents.h"
 
@@ -180,9 +181,7 @@ class GameplayTest : public ::testing::Test {
     // --- content -------------------------------------------------------------------
 
     void Write(const std::string& relative, const std::string& text) {
-        auto file = root / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
+        testkit::WriteFile(root, relative, text);
     }
 
     void WriteContent() {

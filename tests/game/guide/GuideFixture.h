@@ -38,6 +38,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellComponents.h"
 #include "game/ui/UiComponents.h"
+#include "tests/game/common/ScratchFiles.h"
 #include "tests/game/common/StartScene.h"
 
 namespace game::test {
@@ -97,9 +98,7 @@ class GuideTest : public ::testing::Test {
     }
 
     void Write(const std::string& relative, const std::string& text) {
-        auto file = root / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
+        testkit::WriteFile(root, relative, text);
     }
 
     engine::GameObject* MakeCanvas(const std::string& name, int sortOrder) {

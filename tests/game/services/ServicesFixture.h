@@ -17,6 +17,7 @@
 #include "game/services/AudioManager.h"
 #include "game/services/ObjectPool.h"
 #include "game/services/ServicesComponents.h"
+#include "tests/game/common/ScratchFiles.h"
 
 namespace game::test {
 
@@ -65,9 +66,7 @@ class ServicesTest : public ::testing::Test {
     }
 
     void Write(const std::string& relative, const std::string& text) {
-        auto file = root / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
+        testkit::WriteFile(root, relative, text);
     }
     void WritePrefab(const std::string& path, const std::string& json) {
         Write(path + ".prefab.json", json);
