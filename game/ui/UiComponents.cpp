@@ -12,8 +12,23 @@
 #include "game/ui/StartPanel.h"
 #include "game/ui/TipPanel.h"
 #include "game/ui/Toast.h"
+#include "game/ui/WinPanel.h"
 
 namespace game {
+
+namespace {
+
+void RegisterWinPanel() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<WinPanel>("WinPanel");
+    ComponentRegistry::RegisterHandler("OnNextBtnClick", &WinPanel::OnNextBtnClick);
+    ComponentRegistry::RegisterHandler("OnDoubleBtnClick", &WinPanel::OnDoubleBtnClick);
+    ComponentRegistry::RegisterHandler("OnResumeBtnClick", &WinPanel::OnResumeBtnClick);
+    ComponentRegistry::RegisterHandler("OnMainMenuBtnClick", &WinPanel::OnMainMenuBtnClick);
+    ComponentRegistry::Register<Reward>("Reward");
+}
+
+}  // namespace
 
 void RegisterUiComponents() {
     engine::ComponentRegistry::Register<TipPanel>("TipPanel");
@@ -27,6 +42,7 @@ void RegisterUiComponents() {
     engine::ComponentRegistry::Register<FreeUsePanel>("FreeUsePanel");
     engine::ComponentRegistry::Register<PrivacyPanel>("PrivacyPanel");
     engine::ComponentRegistry::Register<MenuKeys>("MenuKeys");
+    RegisterWinPanel();
 }
 
 }  // namespace game

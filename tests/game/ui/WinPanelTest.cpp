@@ -1,0 +1,337 @@
+// The win panel in the game's own Start scene: what it pays, when stars and rows appear,
+// the double pay after a video, and where its four buttons lead.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetLoaders.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/host/ScriptedHost.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRegistry.h"
+#include "engine/ui/UiSystem.h"
+#include "game/ads/AdManager.h"
+#include "game/ads/AndroidTool.h"
+#include "game/data/PrefsManager.h"
+#include "game/services/AssetsManager.h"
+#include "game/services/AudioManager.h"
+#include "game/services/ObjectPool.h"
+#include "game/shell/ShellComponents.h"
+#include "game/ui/Panel.h"
+#include "game/ui/UiComponents.h"
+#include "game/ui/WinPanel.h"
+#include "tests/game/common/StartScene.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float Step = 0.02f;
+
+// Stands in for the loading screen: records the scenes it was asked to load.
+class RecordingLoadingBar : public LoadingBar {
+  public:
+    static inline std::vector<std::string> loads;
+    void LoadSceneAsync(std::string_view sceneName) override { loads.emplace_back(sceneName); }
+};
+
+class WinPanelTest : public ::testing::Test {
+  protected:
+    engine::Engine engine;
+    engine::ui::UiSystem ui{engine};
+    engine::AudioSystem audio{engine::AudioSystem::Mode::Silent};
+    engine::ScriptedHost* host = nullptr;
+    fs::path dir;
+    fs::path traceFile;
+    GameManager* gm = nullptr;
+    WinPanel* win = nullptr;
+
+    void SetUp() override {
+        engine::Log::SetQuiet(true);
+        std::string tmpl = (fs::temp_directory_path() / "jw-win-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        ASSERT_TRUE(engine::Prefs::Instance().Open(dir));
+        traceFile = dir / "trace.jsonl";
+        ASSERT_TRUE(engine::Trace::Open(traceFile));
+
+        engine::Resources::Reset();
+        engine::Resources::SetRoot(JW_TEST_ASSETS);
+        engine::RegisterAssetLoaders();
+        engine::RegisterRenderLoaders();
+        engine::RegisterAudioLoaders();
+        engine::ComponentRegistry::Reset();
+        engine::ui::RegisterUiComponents();
+        engine::RegisterAudioComponents();
+        RegisterUiComponents();
+        RegisterShellComponents();
+        engine::ComponentRegistry::Register<RecordingLoadingBar>("RecordingLoadingBar");
+        AssetsManager::ResetInstanceForTests();
+        AudioManager::ResetInstanceForTests();
+        ObjectPool::ResetInstanceForTests();
+        RecordingLoadingBar::loads.clear();
+        WinPanel::Instance = {};
+        audio.Install(engine);
+        auto scripted = std::make_unique<engine::ScriptedHost>();
+        host = scripted.get();
+        engine::Host::Install(std::move(scripted));
+        AdManager::Configure(AdConfig{});
+        engine::InstallTweens(engine);
+        engine.GetInput().SetScreenSize({1920.0f, 1080.0f});
+        engine.GetRandom().Seed(7);
+
+        gm = testkit::LoadStartScene(engine, [](nlohmann::json& scene) {
+            auto& root = testkit::StartRoot(scene);
+            root["components"][0]["loadingPanel"] = "GameManager/RecordingLoadingBar";
+            root["children"].push_back(
+                {{"name", "RecordingLoadingBar"},
+                 {"components", nlohmann::json::array({{{"type", "RecordingLoadingBar"}}})}});
+        });
+        ASSERT_TRUE(gm);
+        win = WinPanel::Instance.Get();
+        ASSERT_NE(win, nullptr) << "the Start scene's win panel ran Init";
+    }
+    void TearDown() override {
+        WinPanel::Instance = {};
+        engine::Trace::Close();
+        engine::Host::Install(nullptr);
+        audio.Uninstall();
+        engine::Resources::Reset();
+        engine::Prefs::Instance().Close();
+        fs::remove_all(dir);
+        engine::Log::SetQuiet(false);
+    }
+
+    GameState& State() { return gm->State(); }
+    engine::GameObject* Panel(const std::string& path = "") {
+        return path.empty() ? win->GetGameObject() : win->GetGameObject()->FindChild(path);
+    }
+
+    // Opens the panel on mission `mission` won in `seconds`; the clock reads 0 after this.
+    void Win(int mission, int seconds = 5) {
+        State().SetMissionIndex(mission);
+        State().SetMissionTime(seconds);
+        gm->SetPanelState(PanelState::Win);
+    }
+    // Runs frames until `seconds` of game time have passed since the last call.
+    void Advance(float seconds) {
+        for (int i = 0, n = static_cast<int>(seconds / Step + 0.5f); i < n; ++i) engine.Frame(Step);
+    }
+    void Tap(const std::string& button) {
+        auto* go = Panel("Panel/Buttons/" + button);
+        ASSERT_NE(go, nullptr) << button;
+        glm::vec2 at = engine::ui::RectOf(go)->WorldRect().Center();
+        for (auto type : {engine::PointerEvent::Type::Down, engine::PointerEvent::Type::Up}) {
+            engine::PointerEvent e;
+            e.type = type;
+            e.position = at;
+            engine.GetInput().PushPointer(e);
+            engine.Frame(Step);
+        }
+    }
+
+    int LitStars() {
+        int n = 0;
+        for (auto& s : win->Stars()) n += s && s->ActiveSelf();
+        return n;
+    }
+    // Title and amount of each row on screen, in order.
+    std::vector<std::pair<std::string, std::string>> RowTexts() {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto& h : win->Rows()) {
+            auto* row = h.Get();
+            if (!row || !row->ActiveInHierarchy()) continue;
+            auto text = [row](const char* child) {
+                auto* t = row->FindChild(child)->GetComponent<engine::ui::Text>();
+                return t ? t->GetText() : std::string();
+            };
+            out.emplace_back(text("Title"), text("Count"));
+        }
+        return out;
+    }
+    // Amounts of the `coins` trace events since the trace opened.
+    std::vector<int> CoinDeltas() {
+        std::vector<int> out;
+        std::ifstream in(traceFile);
+        for (std::string line; std::getline(in, line);) {
+            auto e = nlohmann::json::parse(line);
+            if (e["event"] == "coins") out.push_back(e["delta"].get<int>());
+        }
+        return out;
+    }
+    int Calls(const std::string& method) {
+        int n = 0;
+        for (const auto& c : host->Calls()) n += c.method == method;
+        return n;
+    }
+};
+
+TEST_F(WinPanelTest, OpeningPaysTheFourRewardsOnceEachAndTheRowsShowThem) {
+    const int before = State().Coin();
+    host->ClearCalls();
+    Win(1, 5);
+    const auto rewards = win->Rewards();
+
+    // Paid at once, one addition per reward in row order, and on disk.
+    std::vector<int> deltas = CoinDeltas();
+    ASSERT_EQ(deltas.size(), 4u);
+    EXPECT_EQ(deltas, std::vector<int>(rewards.begin(), rewards.end()));
+    const int total = rewards[0] + rewards[1] + rewards[2] + rewards[3];
+    EXPECT_EQ(State().Coin(), before + total);
+    EXPECT_EQ(PrefsManager::GetInt("Coin_0"), before + total);
+    EXPECT_GT(rewards[0], 0);
+    EXPECT_GT(rewards[3], 0) << "won within the time limit";
+
+    // The state change and the panel each ask for an interstitial.
+    EXPECT_EQ(Calls("ChaPing"), 2);
+    EXPECT_TRUE(Panel()->ActiveSelf());
+    EXPECT_EQ(Panel("Panel")->GetTransform().LocalScale().x, 0.0f);
+
+    Advance(7.0f);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"任务奖励", std::to_string(rewards[0])},
+        {"准确性", std::to_string(rewards[1])},
+        {"清洗质量", std::to_string(rewards[2])},
+        {"时间奖励", std::to_string(rewards[3])}};
+    EXPECT_EQ(RowTexts(), expected);
+    EXPECT_EQ(CoinDeltas().size(), 4u) << "the reveal pays nothing more";
+    EXPECT_FLOAT_EQ(Panel("Panel")->GetTransform().LocalScale().x, 1.0f);
+}
+
+TEST_F(WinPanelTest, StarsAndRowsAppearOnTheirBeats) {
+    struct Beat {
+        float at;
+        int stars, rows;
+    };
+    const Beat beats[] = {{0.0f, 0, 0}, {0.4f, 0, 0}, {0.6f, 1, 0}, {1.1f, 2, 0},
+                          {1.6f, 3, 0}, {2.4f, 3, 0}, {2.6f, 3, 1}, {3.6f, 3, 2},
+                          {4.6f, 3, 3}, {5.4f, 3, 3}, {5.6f, 3, 4}, {9.0f, 3, 4}};
+    Win(0);
+    float now = 0.0f;
+    for (const auto& b : beats) {
+        Advance(b.at - now);
+        now = b.at;
+        SCOPED_TRACE(b.at);
+        EXPECT_EQ(LitStars(), b.stars);
+        EXPECT_EQ(RowTexts().size(), static_cast<std::size_t>(b.rows));
+    }
+}
+
+TEST_F(WinPanelTest, OpeningStopsTheGeneralChannel) {
+    gm->PlayAudio("Audios/Audio_A", true);
+    audio.ClearHistory();
+    Win(0);
+    bool stopped = false;
+    for (const auto& e : audio.History())
+        stopped |= e.kind == engine::AudioSystem::Event::Kind::Stop && e.channel == "AudioSource";
+    EXPECT_TRUE(stopped) << "a spray sound still playing ends";
+}
+
+TEST_F(WinPanelTest, DoublePaysTheRecordedSumOnEverySuccess) {
+    Win(2);
+    const auto r = win->Rewards();
+    const int total = r[0] + r[1] + r[2] + r[3];
+    const int paid = State().Coin();
+    Advance(1.0f);  // the box has popped in; no row shows yet
+    ASSERT_TRUE(RowTexts().empty());
+
+    host->ClearCalls();
+    Tap("DoubleButton");
+    EXPECT_EQ(Calls("GameVideo1"), 1);
+    EXPECT_EQ(State().Coin(), paid) << "nothing before the video succeeds";
+
+    host->Send("AndroidObj", "AdSuccessCallBack", "1");
+    Advance(0.1f);
+    EXPECT_EQ(State().Coin(), paid + total);
+    host->Send("AndroidObj", "AdSuccessCallBack", "1");
+    Advance(0.1f);
+    EXPECT_EQ(State().Coin(), paid + 2 * total);
+    EXPECT_EQ(PrefsManager::GetInt("Coin_0"), paid + 2 * total);
+    EXPECT_EQ(CoinDeltas().back(), total) << "one addition of the whole sum";
+}
+
+// Each way out of the panel while the rows are still coming: where it leads, and that no
+// row appears afterwards.
+TEST_F(WinPanelTest, LeavingDuringTheRevealStopsItAndEachButtonLeadsOn) {
+    struct Way {
+        const char* button;
+        int mission;
+        PanelState state;
+        int selectedAfter;
+        int unlocked;      // mission that is open afterwards
+        const char* load;  // scene asked of the loading screen, "" for none
+    };
+    const Way ways[] = {
+        {"NextButton", 2, PanelState::Mission, 3, 3, "Main"},
+        {"NextButton", 7, PanelState::Mission, 7, 7, "Main"},  // the last one again
+        {"ResumeButton", 2, PanelState::Mission, 2, 3, "Main"},
+        {"MainMenuButton", 2, PanelState::MainMenu, 3, 3, ""},
+        {"MainMenuButton", 7, PanelState::MainMenu, 7, 7, ""},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(std::string(w.button) + " after mission " + std::to_string(w.mission));
+        RecordingLoadingBar::loads.clear();
+        Win(w.mission);
+        Advance(3.0f);
+        ASSERT_EQ(RowTexts().size(), 1u);
+
+        Tap(w.button);
+        EXPECT_EQ(gm->GetPanelState(), w.state);
+        EXPECT_FALSE(Panel()->ActiveSelf());
+        EXPECT_TRUE(win->Rows().empty()) << "rows back to the pool";
+        EXPECT_EQ(State().MissionIndex(), w.selectedAfter);
+        EXPECT_TRUE(State().MissionDatas()[static_cast<std::size_t>(w.unlocked)].IsUnlock);
+        EXPECT_EQ(PrefsManager::GetInt("Mission" + std::to_string(w.unlocked)), 1);
+        if (*w.load)
+            EXPECT_EQ(RecordingLoadingBar::loads, std::vector<std::string>{w.load});
+        else
+            EXPECT_TRUE(RecordingLoadingBar::loads.empty());
+
+        Advance(5.0f);
+        EXPECT_TRUE(win->Rows().empty());
+        EXPECT_EQ(ObjectPool::GetInstance().IdleCount("Prefab/UIPrefab/Reward"), 1u);
+    }
+}
+
+TEST_F(WinPanelTest, AnotherShowingStartsAfreshAndReusesThePooledRows) {
+    Win(0);
+    Advance(7.0f);
+    std::vector<engine::GameObject*> first;
+    for (auto& h : win->Rows()) first.push_back(h.Get());
+    ASSERT_EQ(first.size(), 4u);
+    gm->SetPanelState(PanelState::MainMenu);
+    EXPECT_EQ(ObjectPool::GetInstance().IdleCount("Prefab/UIPrefab/Reward"), 4u);
+
+    Win(1);
+    EXPECT_EQ(LitStars(), 0);
+    EXPECT_TRUE(RowTexts().empty());
+    Advance(7.0f);
+    ASSERT_EQ(win->Rows().size(), 4u);
+    for (auto& h : win->Rows())
+        EXPECT_NE(std::find(first.begin(), first.end(), h.Get()), first.end());
+    EXPECT_EQ(RowTexts()[0].second, std::to_string(win->Rewards()[0]));
+}
+
+}  // namespace
+}  // namespace game
