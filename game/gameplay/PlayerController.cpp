@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
 #include "game/data/Constants.h"
+#include "game/data/Dialogs.h"
 #include "game/data/GameShell.h"
 #include "game/data/GameState.h"
 #include "game/gameplay/CleanManager.h"
@@ -30,6 +31,8 @@
 #include "game/guide/DialogPanel.h"
 #include "game/guide/GuidePanel.h"
 #include "game/services/ObjectPool.h"
+#include "game/ui/FreeUsePanel.h"
+#include "game/ui/TipPanel.h"
 
 namespace game {
 
@@ -53,6 +56,7 @@ void PlayerController::ReadFields(engine::FieldReader& reader) {
     reader.ReadRef("sprayButton", _sprayButton);
     reader.ReadRef("rotateButton", _rotateButton);
     reader.ReadRef("hintButton", _hintButton);
+    reader.ReadRef("pauseButton", _pauseButton);
     reader.ReadRef("_guidePanel", _guidePanel);
     reader.ReadRef("_dialogPanel", _dialogPanel);
 }
@@ -121,6 +125,10 @@ void PlayerController::BindCanvasButtons() {
         l->onClick = [self](const std::string&) {
             if (auto* p = self.Get()) p->OnHintBtnClick();
         };
+    if (auto* l = listener(_pauseButton.Get()))
+        l->onClick = [self](const std::string&) {
+            if (auto* p = self.Get()) p->OnPauseBtnClick();
+        };
 }
 
 void PlayerController::InitMissonPrefabs() {
@@ -168,6 +176,7 @@ void PlayerController::OpenMission() {
     auto* gm = GameShell::Current();
     auto* guide = _guidePanel.Get();
     if (gm && gm->State().MissionIndex() == 0 && guide) {
+        engine::Trace::Emit("opening", {{"step", "guide"}});
         engine::Handle<PlayerController> self(this);
         guide->ShowGuide([self] {
             if (auto* p = self.Get()) p->OpenDialog();
@@ -179,10 +188,42 @@ void PlayerController::OpenMission() {
 
 void PlayerController::OpenDialog() {
     auto* dialog = _dialogPanel.Get();
-    if (!dialog) return;
+    if (!dialog) {
+        OfferFreeTrial();
+        return;
+    }
+    engine::Trace::Emit("opening", {{"step", "dialog"}});
     dialog->GetGameObject()->SetActive(true);
-    // The free-trial offer follows the dialog once the shop's offer panel exists.
-    dialog->ShowDialog(nullptr);
+    engine::Handle<PlayerController> self(this);
+    dialog->ShowDialog([self] {
+        if (auto* p = self.Get()) p->OfferFreeTrial();
+    });
+}
+
+void PlayerController::OfferFreeTrial() {
+    // Any gun but the first, possibly the one in hand.
+    const int gun = engine::Engine::Current().GetRandom().Range(1, 9);
+    engine::Trace::Emit("opening", {{"step", "offer"}, {"gun", gun}});
+    engine::Handle<PlayerController> self(this);
+    FreeUsePanel::Show(gun, [self](int index) {
+        if (auto* p = self.Get()) p->InitWaterGun(index);
+    });
+}
+
+void PlayerController::OnPauseBtnClick() {
+    auto* shell = GameShell::Current();
+    if (shell) shell->PlayUIAudio(Constants::PathAudio_BtnClick, false);
+    if (!_pauseAction)
+        _pauseAction = [] {
+            if (auto* s = GameShell::Current()) s->LoadScene(Constants::StartScene);
+        };
+    auto* tip = TipPanel::Instance.Get();
+    if (!tip) {
+        engine::Log::Warning("PlayerController::OnPauseBtnClick(): no tip panel");
+        return;
+    }
+    const auto& d = Dialogs::Pause;
+    tip->ShowPanel(d.title, d.content, _pauseAction, {}, d.button1, d.button2);
 }
 
 void PlayerController::SetMissonCanvasActive(bool isActive) {

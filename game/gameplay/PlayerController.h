@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -72,10 +73,14 @@ class PlayerController : public engine::Component {
     // alone in the others. Runs from the set-up while the opening is enabled.
     void OpenMission();
     void OpenDialog();
+    // After the dialog: a gun from 1 to 8 for a video, taken into hand if it is watched.
+    void OfferFreeTrial();
     // Whether set-ups play the opening (a run that starts a mission from the command line
     // skips it unless asked).
     static void SetOpeningEnabled(bool enabled) { _openingEnabled = enabled; }
     static bool OpeningEnabled() { return _openingEnabled; }
+    // The pause button: the tip panel with the pause texts; the mission goes on behind it.
+    void OnPauseBtnClick();
 
     void InitWaterGun(int index);
     void InitNozzleBtns();
@@ -123,7 +128,9 @@ class PlayerController : public engine::Component {
     engine::Handle<GuidePanel> _guidePanel;
     engine::Handle<DialogPanel> _dialogPanel;
     // Canvas controls wired by the set-up.
-    engine::Handle<engine::GameObject> _sprayButton, _rotateButton, _hintButton;
+    engine::Handle<engine::GameObject> _sprayButton, _rotateButton, _hintButton, _pauseButton;
+    // The pause dialog's "back to the main menu", made on the first press.
+    std::function<void()> _pauseAction;
 
     // Clock and walking.
     float _seconds = 0.0f;
