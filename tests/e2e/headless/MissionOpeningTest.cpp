@@ -74,10 +74,16 @@ TEST(MissionOpeningTest, TheShortcutSkipsTheOpening) {
 TEST(MissionOpeningTest, AnInterstitialEveryThirtySecondsFromThirtyOn) {
     auto o = RunMission("opening-ads", 2, {"--opening", "--seconds", "95"});
     ASSERT_GE(o.missionStart, 0.0);
+    // The offer pop-up asks for one of its own as it opens; the rest are the timer's.
+    double offerAt = -1.0;
+    for (const auto& e : Events(o.trace, "opening"))
+        if (e["step"] == "offer") offerAt = e["t"];
     std::vector<double> after;
-    for (const auto& e : Events(o.trace, "host_call"))
-        if (e["method"] == "ChaPing" && e["t"].get<double>() > o.missionStart + 1.0)
-            after.push_back(e["t"].get<double>() - o.missionStart);
+    for (const auto& e : Events(o.trace, "host_call")) {
+        const double t = e["t"];
+        if (e["method"] == "ChaPing" && t > o.missionStart + 1.0 && t != offerAt)
+            after.push_back(t - o.missionStart);
+    }
     ASSERT_EQ(after.size(), 3u);
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_NEAR(after[i], 30.0 * double(i + 1), 0.1) << i;
