@@ -1,129 +1,36 @@
 // The win panel in the game's own Start scene: what it pays, when stars and rows appear,
 // the double pay after a video, and where its four buttons lead.
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetLoaders.h"
-#include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/Resources.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
-#include "engine/host/ScriptedHost.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/Renderer.h"
-#include "engine/tween/TweenManager.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UiRegistry.h"
-#include "engine/ui/UiSystem.h"
-#include "game/ads/AdManager.h"
-#include "game/ads/AndroidTool.h"
-#include "game/data/PrefsManager.h"
-#include "game/services/AssetsManager.h"
-#include "game/services/AudioManager.h"
 #include "game/services/ObjectPool.h"
-#include "game/shell/ShellComponents.h"
-#include "game/ui/Panel.h"
-#include "game/ui/UiComponents.h"
 #include "game/ui/WinPanel.h"
-#include "tests/game/common/StartScene.h"
+#include "tests/game/shell/MenuFixture.h"
 
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
-constexpr float Step = 0.02f;
-
-// Stands in for the loading screen: records the scenes it was asked to load.
-class RecordingLoadingBar : public LoadingBar {
-  public:
-    static inline std::vector<std::string> loads;
-    void LoadSceneAsync(std::string_view sceneName) override { loads.emplace_back(sceneName); }
-};
-
-class WinPanelTest : public ::testing::Test {
+class WinPanelTest : public test::MenuTest {
   protected:
-    engine::Engine engine;
-    engine::ui::UiSystem ui{engine};
-    engine::AudioSystem audio{engine::AudioSystem::Mode::Silent};
-    engine::ScriptedHost* host = nullptr;
-    fs::path dir;
-    fs::path traceFile;
-    GameManager* gm = nullptr;
     WinPanel* win = nullptr;
 
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        std::string tmpl = (fs::temp_directory_path() / "jw-win-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        ASSERT_TRUE(engine::Prefs::Instance().Open(dir));
-        traceFile = dir / "trace.jsonl";
-        ASSERT_TRUE(engine::Trace::Open(traceFile));
-
-        engine::Resources::Reset();
-        engine::Resources::SetRoot(JW_TEST_ASSETS);
-        engine::RegisterAssetLoaders();
-        engine::RegisterRenderLoaders();
-        engine::RegisterAudioLoaders();
-        engine::ComponentRegistry::Reset();
-        engine::ui::RegisterUiComponents();
-        engine::RegisterAudioComponents();
-        RegisterUiComponents();
-        RegisterShellComponents();
-        engine::ComponentRegistry::Register<RecordingLoadingBar>("RecordingLoadingBar");
-        AssetsManager::ResetInstanceForTests();
-        AudioManager::ResetInstanceForTests();
+        MenuTest::SetUp();
         ObjectPool::ResetInstanceForTests();
-        RecordingLoadingBar::loads.clear();
         WinPanel::Instance = {};
-        audio.Install(engine);
-        auto scripted = std::make_unique<engine::ScriptedHost>();
-        host = scripted.get();
-        engine::Host::Install(std::move(scripted));
-        AdManager::Configure(AdConfig{});
-        engine::InstallTweens(engine);
-        engine.GetInput().SetScreenSize({1920.0f, 1080.0f});
         engine.GetRandom().Seed(7);
-
-        gm = testkit::LoadStartScene(engine, [](nlohmann::json& scene) {
-            auto& root = testkit::StartRoot(scene);
-            root["components"][0]["loadingPanel"] = "GameManager/RecordingLoadingBar";
-            root["children"].push_back(
-                {{"name", "RecordingLoadingBar"},
-                 {"components", nlohmann::json::array({{{"type", "RecordingLoadingBar"}}})}});
-        });
-        ASSERT_TRUE(gm);
+        Start([] { engine::Prefs::Instance().SetInt("KEY_AGREEPRIVACY", 1); });
         win = WinPanel::Instance.Get();
         ASSERT_NE(win, nullptr) << "the Start scene's win panel ran Init";
     }
     void TearDown() override {
         WinPanel::Instance = {};
-        engine::Trace::Close();
-        engine::Host::Install(nullptr);
-        audio.Uninstall();
-        engine::Resources::Reset();
-        engine::Prefs::Instance().Close();
-        fs::remove_all(dir);
-        engine::Log::SetQuiet(false);
+        MenuTest::TearDown();
     }
 
-    GameState& State() { return gm->State(); }
     engine::GameObject* Panel(const std::string& path = "") {
         return path.empty() ? win->GetGameObject() : win->GetGameObject()->FindChild(path);
     }
@@ -134,21 +41,11 @@ class WinPanelTest : public ::testing::Test {
         State().SetMissionTime(seconds);
         gm->SetPanelState(PanelState::Win);
     }
-    // Runs frames until `seconds` of game time have passed since the last call.
-    void Advance(float seconds) {
-        for (int i = 0, n = static_cast<int>(seconds / Step + 0.5f); i < n; ++i) engine.Frame(Step);
-    }
-    void Tap(const std::string& button) {
+    void Advance(float seconds) { RunFor(seconds); }
+    void TapButton(const std::string& button) {
         auto* go = Panel("Panel/Buttons/" + button);
         ASSERT_NE(go, nullptr) << button;
-        glm::vec2 at = engine::ui::RectOf(go)->WorldRect().Center();
-        for (auto type : {engine::PointerEvent::Type::Down, engine::PointerEvent::Type::Up}) {
-            engine::PointerEvent e;
-            e.type = type;
-            e.position = at;
-            engine.GetInput().PushPointer(e);
-            engine.Frame(Step);
-        }
+        TapObject(go);
     }
 
     int LitStars() {
@@ -173,17 +70,14 @@ class WinPanelTest : public ::testing::Test {
     // Amounts of the `coins` trace events since the trace opened.
     std::vector<int> CoinDeltas() {
         std::vector<int> out;
-        std::ifstream in(traceFile);
-        for (std::string line; std::getline(in, line);) {
-            auto e = nlohmann::json::parse(line);
-            if (e["event"] == "coins") out.push_back(e["delta"].get<int>());
-        }
+        for (const auto& e : Events("coins")) out.push_back(e["delta"].get<int>());
         return out;
     }
-    int Calls(const std::string& method) {
-        int n = 0;
-        for (const auto& c : host->Calls()) n += c.method == method;
-        return n;
+    // Scenes the loading screen began to load since the trace opened.
+    std::vector<std::string> Loads() {
+        std::vector<std::string> out;
+        for (const auto& e : Events("scene_load")) out.push_back(e["scene"]);
+        return out;
     }
 };
 
@@ -199,12 +93,12 @@ TEST_F(WinPanelTest, OpeningPaysTheFourRewardsOnceEachAndTheRowsShowThem) {
     EXPECT_EQ(deltas, std::vector<int>(rewards.begin(), rewards.end()));
     const int total = rewards[0] + rewards[1] + rewards[2] + rewards[3];
     EXPECT_EQ(State().Coin(), before + total);
-    EXPECT_EQ(PrefsManager::GetInt("Coin_0"), before + total);
+    EXPECT_EQ(StoredInt("Coin_0"), before + total);
     EXPECT_GT(rewards[0], 0);
     EXPECT_GT(rewards[3], 0) << "won within the time limit";
 
     // The state change and the panel each ask for an interstitial.
-    EXPECT_EQ(Calls("ChaPing"), 2);
+    EXPECT_EQ(HostCalls("ChaPing"), 2);
     EXPECT_TRUE(Panel()->ActiveSelf());
     EXPECT_EQ(Panel("Panel")->GetTransform().LocalScale().x, 0.0f);
 
@@ -257,8 +151,8 @@ TEST_F(WinPanelTest, DoublePaysTheRecordedSumOnEverySuccess) {
     ASSERT_TRUE(RowTexts().empty());
 
     host->ClearCalls();
-    Tap("DoubleButton");
-    EXPECT_EQ(Calls("GameVideo1"), 1);
+    TapButton("DoubleButton");
+    EXPECT_EQ(HostCalls("GameVideo1"), 1);
     EXPECT_EQ(State().Coin(), paid) << "nothing before the video succeeds";
 
     host->Send("AndroidObj", "AdSuccessCallBack", "1");
@@ -267,7 +161,7 @@ TEST_F(WinPanelTest, DoublePaysTheRecordedSumOnEverySuccess) {
     host->Send("AndroidObj", "AdSuccessCallBack", "1");
     Advance(0.1f);
     EXPECT_EQ(State().Coin(), paid + 2 * total);
-    EXPECT_EQ(PrefsManager::GetInt("Coin_0"), paid + 2 * total);
+    EXPECT_EQ(StoredInt("Coin_0"), paid + 2 * total);
     EXPECT_EQ(CoinDeltas().back(), total) << "one addition of the whole sum";
 }
 
@@ -291,22 +185,25 @@ TEST_F(WinPanelTest, LeavingDuringTheRevealStopsItAndEachButtonLeadsOn) {
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(std::string(w.button) + " after mission " + std::to_string(w.mission));
-        RecordingLoadingBar::loads.clear();
+        const std::size_t loadsBefore = Loads().size();
         Win(w.mission);
         Advance(3.0f);
         ASSERT_EQ(RowTexts().size(), 1u);
 
-        Tap(w.button);
+        TapButton(w.button);
         EXPECT_EQ(gm->GetPanelState(), w.state);
         EXPECT_FALSE(Panel()->ActiveSelf());
         EXPECT_TRUE(win->Rows().empty()) << "rows back to the pool";
         EXPECT_EQ(State().MissionIndex(), w.selectedAfter);
         EXPECT_TRUE(State().MissionDatas()[static_cast<std::size_t>(w.unlocked)].IsUnlock);
-        EXPECT_EQ(PrefsManager::GetInt("Mission" + std::to_string(w.unlocked)), 1);
+        EXPECT_EQ(StoredInt("Mission" + std::to_string(w.unlocked)), 1);
+        const auto loads = Loads();
+        const std::vector<std::string> since(loads.begin() + static_cast<long>(loadsBefore),
+                                             loads.end());
         if (*w.load)
-            EXPECT_EQ(RecordingLoadingBar::loads, std::vector<std::string>{w.load});
+            EXPECT_EQ(since, std::vector<std::string>{w.load});
         else
-            EXPECT_TRUE(RecordingLoadingBar::loads.empty());
+            EXPECT_TRUE(since.empty());
 
         Advance(5.0f);
         EXPECT_TRUE(win->Rows().empty());
