@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/VideoOverlay.h"
+#include "app/autoplay/Autoplay.h"
 #include "app/Viewer.h"
 #include "app/script/Script.h"
 #include "engine/assets/AssetLoaders.h"
@@ -82,6 +83,7 @@ struct Run {
     std::optional<engine::PhysicsWorld> physics;
     engine::SyntheticInput synthetic{engine.GetInput()};
     std::unique_ptr<ScriptRunner> script;
+    std::unique_ptr<autoplay::Autoplay> bot;
     // Taken once a frame is drawn, before it is shown.
     std::vector<fs::path> pendingShots;
 };
@@ -285,6 +287,14 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
     if (engine.QuitRequested() || BudgetSpent(run, options, loop.frames)) return false;
     const bool endsWithScript = options.headless && !options.seconds && !options.frames;
     float dt = loop.clock.Next();
+    if (run.bot) {
+        if (!run.bot->Step(dt)) {
+            std::cerr << "jetwash: autoplay: " << run.bot->Error() << "\n";
+            loop.status = 1;
+            return false;
+        }
+        if (run.bot->Done()) return false;
+    }
     if (run.script) {
         if (!run.script->Step(dt)) {
             std::cerr << "jetwash: " << run.script->Error() << "\n";
@@ -331,6 +341,9 @@ GameRun::GameRun(const Options& options) : _s(std::make_unique<State>(options)) 
         return;
     }
     if (!LoadScriptFile(*s.run, s.options)) return;
+    if (s.options.autoplay)
+        s.run->bot = std::make_unique<autoplay::Autoplay>(
+            s.run->engine, s.run->synthetic, *s.options.autoplay, s.options.autoplayGun);
     s.loop.emplace(!s.options.headless && !s.run->script);
     s.over = false;
     s.status = 0;

@@ -132,6 +132,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
               return true;
           },
           "a mission number from 0 to 7"}},
+        {"--autoplay",
+         {[&](const std::string& v) {
+              int n = 0;
+              if (!ParseNumber(v, n) || n < 1 || n > Limits::AutoplayMissions) return false;
+              o.autoplay = n;
+              return true;
+          },
+          "a number of missions from 1 to 10000"}},
+        {"--gun",
+         {[&](const std::string& v) {
+              int g = 0;
+              if (!ParseNumber(v, g) || g < 0 || g > 9) return false;
+              o.autoplayGun = g;
+              return true;
+          },
+          "a gun number from 0 to 9"}},
         {"--seed",
          {[&](const std::string& v) { return ParseNumber(v, o.seed); }, "a whole number"}},
         {"--host",
@@ -202,6 +218,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (o.opening && !o.mission) return {std::nullopt, "--opening needs --mission"};
     if (!o.viewModel.empty() + o.uiDemo + o.mission.has_value() > 1)
         return {std::nullopt, "--view, --ui-demo and --mission cannot be used together"};
+    if (o.autoplay && (!o.viewModel.empty() || o.uiDemo || !o.scriptPath.empty()))
+        return {std::nullopt, "--autoplay cannot be used with --view, --ui-demo or --script"};
+    if (o.autoplayGun && !o.autoplay) return {std::nullopt, "--gun needs --autoplay"};
     if (!o.screenshotPath.empty() && o.headless)
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     return {o, {}};
@@ -217,6 +236,12 @@ std::string Usage() {
            "  --view MODEL          look at one mission object (0 to 7 or its name) with its dirt\n"
            "  --ui-demo             show the interface demo (buttons, scrolling row, slider)\n"
            "  --script FILE         play the commands in FILE (see README)\n"
+           "  --autoplay N          a bot plays N missions to the win as a player would, from\n"
+           "                        the health screen through the menus (with --mission M:\n"
+           "                        from mission M straight away); exits 0 after N wins, 1\n"
+           "                        when a mission is not won within 600 s of game time\n"
+           "  --gun N               with --autoplay: buy gun N (0 to 9) in the shop if it is\n"
+           "                        not owned, and equip it (default: gun 0)\n"
            "  --trace FILE          write the event trace to FILE (JSON lines)\n"
            "  --data-dir DIR        keep saves and the log in DIR\n"
            "                        (default $JETWASH_DATA_DIR or ~/.local/share/jetwash)\n"

@@ -30,6 +30,8 @@ struct Options {
     double screenshotAfter = 1.0;
     std::optional<int> mission;  // start straight in this mission
     bool opening = false;        // with --mission: play its opening (guide, dialog) too
+    std::optional<int> autoplay;     // the bot plays this many missions to the win
+    std::optional<int> autoplayGun;  // the gun the bot buys and equips in the shop
     std::string viewModel;       // show one mission object instead of playing
     bool uiDemo = false;         // show the interface demo instead of playing
     unsigned seed = 0;           // 0: from the clock
@@ -52,6 +54,7 @@ struct ParseResult {
 struct Limits {
     static constexpr double Seconds = 86400.0;
     static constexpr long long Frames = 86400LL * 50;
+    static constexpr int AutoplayMissions = 10000;
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
