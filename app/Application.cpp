@@ -289,7 +289,7 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
     float dt = loop.clock.Next();
     if (run.bot) {
         if (!run.bot->Step(dt)) {
-            std::cerr << "jetwash: autoplay: " << run.bot->Error() << "\n";
+            // The bot logged why, as an error line.
             loop.status = 1;
             return false;
         }
@@ -343,7 +343,10 @@ GameRun::GameRun(const Options& options) : _s(std::make_unique<State>(options)) 
     if (!LoadScriptFile(*s.run, s.options)) return;
     if (s.options.autoplay)
         s.run->bot = std::make_unique<autoplay::Autoplay>(
-            s.run->engine, s.run->synthetic, *s.options.autoplay, s.options.autoplayGun);
+            s.run->engine, s.run->synthetic, *s.options.autoplay,
+            autoplay::Autoplay::Choices{s.options.autoplayGun, s.options.autoplayFrom,
+                                        s.options.autoplayLimit.value_or(
+                                            autoplay::Autoplay::MissionLimit)});
     s.loop.emplace(!s.options.headless && !s.run->script);
     s.over = false;
     s.status = 0;

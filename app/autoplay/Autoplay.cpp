@@ -1,5 +1,8 @@
 #include "app/autoplay/Autoplay.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -28,6 +31,9 @@ namespace app::autoplay {
 namespace {
 
 constexpr int TapFinger = 43;
+constexpr int SwipeFinger = 44;
+// A swipe moves over this long and then holds still for a moment before it lifts.
+constexpr double SwipeMove = 0.6, SwipeHold = 0.2;
 // A player's pause between two taps, and how long a screen shows before the first tap, so
 // every pop-in has run.
 constexpr double TapPause = 0.4;
@@ -78,6 +84,12 @@ std::string GunInHand(game::PlayerController& pc) {
     return {};
 }
 
+std::string Seconds(double s) {
+    std::ostringstream out;
+    out << s;
+    return out.str();
+}
+
 }  // namespace
 
 const char* Autoplay::Name(Screen s) {
@@ -99,16 +111,37 @@ const char* Autoplay::Name(Screen s) {
 }
 
 Autoplay::Autoplay(engine::Engine& engine, engine::SyntheticInput& input, int missions,
-                   std::optional<int> gun)
+                   Choices choices)
     : _engine(engine),
       _input(input),
       _washer(std::make_unique<Washer>(engine, input)),
       _missions(missions),
-      _gun(gun) {}
+      _gun(choices.gun),
+      _missionLimit(choices.missionLimit),
+      _nextMission(choices.firstMission) {}
 
 Autoplay::~Autoplay() {
     _washer->Release();
     LiftTap();
+    if (_swipe && _input.IsDown(SwipeFinger)) _input.PointerUp(SwipeFinger);
+}
+
+void Autoplay::StartSwipe(glm::vec2 from, float dx) {
+    if (!_input.PointerDown(SwipeFinger, from)) return;
+    _swipe = Swipe{from, dx, _engine.GetTime().time};
+}
+
+void Autoplay::StepSwipe(double now) {
+    const double t = now - _swipe->start;
+    const float share = static_cast<float>(std::min(t / SwipeMove, 1.0));
+    const glm::vec2 at = _swipe->from + glm::vec2(_swipe->dx * share, 0.0f);
+    if (t < SwipeMove + SwipeHold) {
+        _input.PointerMove(SwipeFinger, at);
+        return;
+    }
+    _input.PointerUp(SwipeFinger, at);
+    _swipe.reset();
+    _nextTap = now + TapPause;
 }
 
 bool Autoplay::Fail(const std::string& why) {
@@ -163,6 +196,10 @@ bool Autoplay::Step(float dt) {
     if (!_error.empty()) return false;
     const double now = _engine.GetTime().time;
     if (_tapDown) LiftTap();
+    if (_swipe) {
+        StepSwipe(now);
+        return true;
+    }
     if (Done()) {
         _washer->Release();
         return true;
@@ -184,9 +221,9 @@ bool Autoplay::Step(float dt) {
         _mission = SelectedMission();
         _countedWin = false;
     }
-    if (pc && !pc->Won() && now - _missionStart > MissionLimit)
+    if (pc && !pc->Won() && now - _missionStart > _missionLimit)
         return Fail("mission " + std::to_string(_mission) + " was not won within " +
-                    std::to_string(static_cast<int>(MissionLimit)) + " s of game time (" +
+                    Seconds(_missionLimit) + " s of game time (" +
                     std::to_string(pc->Remaining()) + " % of the dirt left)");
 
     switch (screen) {
@@ -273,9 +310,19 @@ bool Autoplay::OnMissionList() {
             auto* button = content->Child(i)->GetComponent<game::MissionButton>();
             if (!button || button->Index() != want) continue;
             auto at = ScriptRunner::ScreenCentre(*content->Child(i));
-            auto size = _engine.GetInput().ScreenSize();
-            if (!at || at->x < 0.0f || at->x > size.x)
-                return Fail("mission " + std::to_string(want) + "'s button is off the screen");
+            if (!at) break;
+            // Off to a side: swipe the row the other way, a share of the screen at a time.
+            const float width = _engine.GetInput().ScreenSize().x;
+            const float off = at->x - 0.5f * width;
+            if (std::abs(off) > 0.3f * width) {
+                if (++_swipes > MostSwipes)
+                    return Fail("mission " + std::to_string(want) +
+                                "'s button stays off the screen");
+                StartSwipe({0.5f * width, at->y},
+                           -std::clamp(off, -0.4f * width, 0.4f * width));
+                return true;
+            }
+            _swipes = 0;
             TapAt(at->x, at->y);
             return true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <memory>
 
 #include "engine/core/Object.h"
@@ -40,14 +41,21 @@ class Washer;
 //   mission list                      selects the mission in turn, then play
 class Autoplay {
   public:
-    // A mission not won within this much game time fails the run; so does a menu the bot
-    // cannot get past.
+    // A mission not won within this much game time fails the run (unless told otherwise);
+    // so does a menu the bot cannot get past.
     static constexpr double MissionLimit = 600.0;
     static constexpr double StuckLimit = 120.0;
 
-    // `gun`: the gun to buy (when not owned) and equip in the shop; none keeps gun 0.
+    struct Choices {
+        // The gun to buy (when not owned) and equip in the shop; none keeps gun 0.
+        std::optional<int> gun;
+        // The mission to pick in the list the first time; none plays the one selected.
+        std::optional<int> firstMission;
+        // Game seconds a mission may take from its scene loading to the win.
+        double missionLimit = MissionLimit;
+    };
     Autoplay(engine::Engine& engine, engine::SyntheticInput& input, int missions,
-             std::optional<int> gun = std::nullopt);
+             Choices choices);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -80,6 +88,9 @@ class Autoplay {
     bool Tap(const char* path);
     bool TapAt(float x, float y);
     void LiftTap();
+    // A slow swipe of the mission row that stops before it lifts, so the row does not coast.
+    void StartSwipe(glm::vec2 from, float dx);
+    void StepSwipe(double now);
     bool OnMenu(Screen screen, double now);
     bool OnShop();
     bool OnMissionList();
@@ -90,6 +101,7 @@ class Autoplay {
     std::unique_ptr<Washer> _washer;
     int _missions;
     std::optional<int> _gun;
+    double _missionLimit;
     int _wins = 0;
     std::string _error;
 
@@ -106,6 +118,14 @@ class Autoplay {
     int _mission = -1;
     double _missionStart = -1.0;
     bool _countedWin = false;
+    struct Swipe {
+        glm::vec2 from{0.0f};
+        float dx = 0.0f;
+        double start = 0.0;
+    };
+    std::optional<Swipe> _swipe;
+    static constexpr int MostSwipes = 20;
+    int _swipes = 0;
 };
 
 }  // namespace app::autoplay

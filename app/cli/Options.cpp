@@ -148,6 +148,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
               return true;
           },
           "a gun number from 0 to 9"}},
+        {"--from",
+         {[&](const std::string& v) {
+              int m = 0;
+              if (!ParseNumber(v, m) || m < 0 || m > 7) return false;
+              o.autoplayFrom = m;
+              return true;
+          },
+          "a mission number from 0 to 7"}},
+        {"--limit",
+         {[&](const std::string& v) {
+              double s = 0;
+              if (!ParseSeconds(v, s) || s <= 0) return false;
+              o.autoplayLimit = s;
+              return true;
+          },
+          "a number of seconds above 0, at most 86400"}},
         {"--seed",
          {[&](const std::string& v) { return ParseNumber(v, o.seed); }, "a whole number"}},
         {"--host",
@@ -221,6 +237,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (o.autoplay && (!o.viewModel.empty() || o.uiDemo || !o.scriptPath.empty()))
         return {std::nullopt, "--autoplay cannot be used with --view, --ui-demo or --script"};
     if (o.autoplayGun && !o.autoplay) return {std::nullopt, "--gun needs --autoplay"};
+    if (o.autoplayFrom && !o.autoplay) return {std::nullopt, "--from needs --autoplay"};
+    if (o.autoplayLimit && !o.autoplay) return {std::nullopt, "--limit needs --autoplay"};
+    if (o.autoplayFrom && o.mission)
+        return {std::nullopt, "--from picks a mission in the menus; --mission skips them"};
     if (!o.screenshotPath.empty() && o.headless)
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     return {o, {}};
@@ -239,9 +259,13 @@ std::string Usage() {
            "  --autoplay N          a bot plays N missions to the win as a player would, from\n"
            "                        the health screen through the menus (with --mission M:\n"
            "                        from mission M straight away); exits 0 after N wins, 1\n"
-           "                        when a mission is not won within 600 s of game time\n"
+           "                        when a mission is not won within the limit\n"
            "  --gun N               with --autoplay: buy gun N (0 to 9) in the shop if it is\n"
            "                        not owned, and equip it (default: gun 0)\n"
+           "  --from M              with --autoplay: pick mission M (0 to 7) in the mission\n"
+           "                        list first, then go on in turn (default: the selected one)\n"
+           "  --limit S             with --autoplay: game seconds a mission may take, from its\n"
+           "                        scene loading to the win (default 600)\n"
            "  --trace FILE          write the event trace to FILE (JSON lines)\n"
            "  --data-dir DIR        keep saves and the log in DIR\n"
            "                        (default $JETWASH_DATA_DIR or ~/.local/share/jetwash)\n"

@@ -31,7 +31,9 @@ struct Options {
     std::optional<int> mission;  // start straight in this mission
     bool opening = false;        // with --mission: play its opening (guide, dialog) too
     std::optional<int> autoplay;     // the bot plays this many missions to the win
-    std::optional<int> autoplayGun;  // the gun the bot buys and equips in the shop
+    std::optional<int> autoplayGun;   // the gun the bot buys and equips in the shop
+    std::optional<int> autoplayFrom;  // the mission the bot picks in the list first
+    std::optional<double> autoplayLimit;  // game seconds the bot may take for a mission
     std::string viewModel;       // show one mission object instead of playing
     bool uiDemo = false;         // show the interface demo instead of playing
     unsigned seed = 0;           // 0: from the clock

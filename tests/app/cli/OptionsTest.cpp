@@ -45,6 +45,21 @@ TEST(OptionsTest, ValuesArriveSeparateOrAfterEquals) {
     EXPECT_EQ(o.seed, 42u);
 }
 
+TEST(OptionsTest, AutoplayTakesItsCountGunFirstMissionAndLimit) {
+    auto r = ParseOptions({"--headless", "--autoplay", "8", "--gun", "3", "--from=2", "--limit",
+                           "90.5"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(*r.options->autoplay, 8);
+    EXPECT_EQ(*r.options->autoplayGun, 3);
+    EXPECT_EQ(*r.options->autoplayFrom, 2);
+    EXPECT_DOUBLE_EQ(*r.options->autoplayLimit, 90.5);
+    // Straight into a mission, without the menus.
+    auto direct = ParseOptions({"--autoplay", "1", "--mission", "4"});
+    ASSERT_TRUE(direct.options) << direct.error;
+    EXPECT_EQ(*direct.options->mission, 4);
+    EXPECT_FALSE(direct.options->autoplayFrom);
+}
+
 struct BadCase {
     std::vector<std::string> args;
     const char* mentions;  // the error line names what was wrong
@@ -90,6 +105,18 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
         {{"--size", "99999999999x720"}, "--size"},
         {{"--mission", "99"}, "--mission"},
         {{"--seed", "-1"}, "--seed"},
+        {{"--autoplay", "0"}, "--autoplay"},
+        {{"--autoplay", "10001"}, "--autoplay"},
+        {{"--autoplay", "2", "--script", "x.script"}, "--script"},
+        {{"--autoplay", "2", "--view", "0"}, "--view"},
+        {{"--gun", "1"}, "--gun needs --autoplay"},
+        {{"--autoplay", "1", "--gun", "10"}, "--gun"},
+        {{"--from", "1"}, "--from needs --autoplay"},
+        {{"--autoplay", "1", "--from", "8"}, "--from"},
+        {{"--autoplay", "1", "--from", "2", "--mission", "2"}, "--mission"},
+        {{"--limit", "60"}, "--limit needs --autoplay"},
+        {{"--autoplay", "1", "--limit", "0"}, "--limit"},
+        {{"--autoplay", "1", "--limit", "nan"}, "--limit"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
