@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include "app/VideoOverlay.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Viewer.h"
+#include "app/WindowIcon.h"
+#include "app/cli/Folders.h"
 #include "app/script/Script.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/Prefab.h"
@@ -95,19 +99,24 @@ bool OpenSaves(const Options& options) {
         std::cerr << "jetwash: no usable data folder; pass --data-dir DIR\n";
         return false;
     }
-    engine::Log::OpenFile(*dataDir / "jetwash.log");
+    engine::Log::FileOptions log;
+    log.runMarker = VersionText() + " started, process " + std::to_string(getpid());
+    engine::Log::OpenFile(*dataDir / "jetwash.log", log);
     engine::Prefs::Instance().Open(*dataDir);
     return true;
 }
 
-fs::path AssetsFolder(const Options& o) {
-    if (!o.assetsDir.empty()) return o.assetsDir;
-    if (const char* env = std::getenv("JETWASH_ASSETS"); env && *env) return env;
-#ifdef JW_ASSETS_DIR
-    return JW_ASSETS_DIR;
-#else
-    return "assets";
-#endif
+// The first of the places that holds the content; nullopt with one line naming every
+// place that was tried.
+std::optional<fs::path> AssetsFolder(const Options& o) {
+    auto places = AssetsPlaces(o);
+    for (const auto& place : places)
+        if (HoldsContent(place.folder)) return place.folder;
+    std::cerr << "jetwash: no game content (Scenes/Start.scene.json) in";
+    for (std::size_t i = 0; i < places.size(); ++i)
+        std::cerr << (i ? ", " : " ") << places[i].folder << " (" << places[i].why << ")";
+    std::cerr << "; build the jw_content target, install the game, or pass --assets DIR\n";
+    return std::nullopt;
 }
 
 void RegisterEverything() {
@@ -128,7 +137,9 @@ void RegisterEverything() {
 
 // 2. The game's content, or nothing with one line saying what is missing.
 std::optional<fs::path> CheckContent(const Options& options) {
-    fs::path assets = AssetsFolder(options);
+    auto found = AssetsFolder(options);
+    if (!found) return std::nullopt;
+    fs::path assets = *found;
     for (std::string_view scene :
          {HealthScene, game::Constants::StartScene, game::Constants::MainScene}) {
         if (fs::is_regular_file(assets / "Scenes" / (std::string(scene) + ".scene.json"))) continue;
@@ -153,11 +164,14 @@ bool StartBackends(Run& run, const Options& options) {
     engine::UseSceneFiles(engine.Scenes());
 
     if (options.headless) {
-        run.platform = engine::Platform::CreateHeadless();
+        run.platform = options.sizeGiven
+                           ? engine::Platform::CreateHeadless({options.width, options.height})
+                           : engine::Platform::CreateHeadless();
     } else {
         engine::WindowOptions w;
         w.size = {options.width, options.height};
         w.fullscreen = options.windowMode == Options::WindowMode::Fullscreen;
+        w.icon = LoadWindowIcon(engine::Resources::Root() / WindowIconPath);
         run.platform = engine::Platform::CreateWindowed(w);
         if (!run.platform) {
             std::cerr
@@ -374,6 +388,18 @@ bool GameRun::Frame() {
     engine::Log::Info("stopped after " + std::to_string(s.loop->frames) + " frames, " +
                       std::to_string(s.run->engine.GetTime().time) + " s of game time");
     return false;
+}
+
+engine::Engine& GameRun::GetEngine() {
+    return _s->run->engine;
+}
+
+void GameRun::UseVirtualClock() {
+    if (_s->loop) _s->loop->clock = FrameClock(false);
+}
+
+void GameRun::Screenshot(const std::filesystem::path& file) {
+    if (_s->run && _s->run->renderer) _s->run->pendingShots.push_back(file);
 }
 
 int RunGame(const Options& options) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cli/Options.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace app {
 
@@ -37,6 +42,13 @@ class GameRun {
     bool Frame();
     // 0, or 1 (something could not start, a script failed), 2 (a bad model to view).
     int Status() const;
+
+    // For tests that drive a run from outside (Ok() must be true): the engine; frames of
+    // one fixed step in a window too, as scripted runs have; a screenshot of the next
+    // frame drawn (a no-op headless).
+    engine::Engine& GetEngine();
+    void UseVirtualClock();
+    void Screenshot(const std::filesystem::path& file);
 
     struct State;
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/cli/Folders.h"
 #include "engine/core/CharConv.h"
 #include "engine/host/HostFactory.h"
 
@@ -84,7 +85,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
           },
           "a whole number of frames from 0 to 4320000"}},
         {"--size",
-         {[&](const std::string& v) { return ParseSize(v, o.width, o.height); },
+         {[&](const std::string& v) { return o.sizeGiven = ParseSize(v, o.width, o.height); },
           "WIDTHxHEIGHT, each 64 to 16384, such as 1280x720"}},
         {"--data-dir",
          {[&](const std::string& v) {
@@ -267,12 +268,11 @@ std::string Usage() {
            "  --limit S             with --autoplay: game seconds a mission may take, from its\n"
            "                        scene loading to the win (default 600)\n"
            "  --trace FILE          write the event trace to FILE (JSON lines)\n"
-           "  --data-dir DIR        keep saves and the log in DIR\n"
-           "                        (default $JETWASH_DATA_DIR or ~/.local/share/jetwash)\n"
-           "  --assets DIR          load content from DIR (default: the build's assets)\n"
+           "  --data-dir DIR        keep saves and the log in DIR (default: see folders)\n"
+           "  --assets DIR          load content from DIR (default: see folders)\n"
            "  --fullscreen          open full screen\n"
            "  --windowed            open in a window (the default)\n"
-           "  --size WxH            window size in pixels (default 1280x720)\n"
+           "  --size WxH            window size in pixels (default 1280x720; headless 1920x1080)\n"
            "  --screenshot FILE     save the frame as a PNG and quit, after --after seconds\n"
            "  --after S             when to take the screenshot (default 1)\n"
            "  --seed N              seed the random source (repeatable runs)\n"
@@ -283,7 +283,8 @@ std::string Usage() {
            "                          scripted  rewards only from a script's host lines\n"
            "                                    (headless default)\n"
            "  --version             print the version and quit\n"
-           "  -h, --help            print this help and quit\n";
+           "  -h, --help            print this help and quit\n" +
+           FoldersHelp();
 }
 
 std::string VersionText() {

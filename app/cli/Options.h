@@ -21,6 +21,7 @@ struct Options {
     WindowMode windowMode = WindowMode::Default;
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;  // --size: headless runs use it as their screen too
 
     std::filesystem::path dataDir;    // empty: the usual place
     std::filesystem::path assetsDir;  // empty: the build's assets folder

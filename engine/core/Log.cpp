@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <list>
@@ -26,6 +27,8 @@ struct Repeat {
 struct State {
     std::ofstream file;
     std::filesystem::path filePath;
+    FileOptions fileOptions;
+    std::uintmax_t fileBytes = 0;  // the file's size, kept up as lines are written
     bool fileFailed = false;
     bool quiet = false;
     int nextId = 1;
@@ -103,13 +106,65 @@ std::string OneLine(std::string_view text) {
     return Printable(text, text.size());
 }
 
+// "jetwash.log" -> "jetwash.log.3".
+std::filesystem::path Rotated(const std::filesystem::path& path, int n) {
+    return std::filesystem::path(path.string() + "." + std::to_string(n));
+}
+
+// Moves the file to ".1" and every older one up a number; the one past `keep` goes.
+void RotateFiles(const std::filesystem::path& path, int keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (keep <= 0) {
+        fs::remove(path, ec);
+        return;
+    }
+    fs::remove(Rotated(path, keep), ec);
+    for (int n = keep - 1; n >= 1; --n)
+        if (fs::exists(Rotated(path, n), ec))
+            fs::rename(Rotated(path, n), Rotated(path, n + 1), ec);
+    fs::rename(path, Rotated(path, 1), ec);
+}
+
+std::uintmax_t SizeOf(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+void OpenForAppend() {
+    auto& s = S();
+    s.file.open(s.filePath, std::ios::app);
+    s.fileBytes = SizeOf(s.filePath);
+}
+
+void WriteRaw(const std::string& line) {
+    auto& s = S();
+    std::string stamped = Timestamp(std::chrono::system_clock::now()) + " " + line + "\n";
+    s.file << stamped << std::flush;
+    s.fileBytes += stamped.size();
+}
+
+// One line into the file; a file that has grown past its bound moves aside first, and the
+// fresh one says that the run goes on.
+void WriteFileLine(const std::string& line) {
+    auto& s = S();
+    if (s.fileBytes > 0 && s.fileBytes + line.size() + 32 > s.fileOptions.maxBytes) {
+        s.file.close();
+        RotateFiles(s.filePath, s.fileOptions.keep);
+        OpenForAppend();
+        if (s.file.is_open()) WriteRaw("----- " + s.fileOptions.runMarker + " (continued) -----");
+    }
+    if (s.file.is_open()) WriteRaw(line);
+}
+
 // What a person reads: standard error, the file and the trace.
 void Show(LogLevel level, std::string_view text) {
     auto& s = S();
     std::string line = std::string(Prefix(level)) + OneLine(text);
     if (!s.quiet) std::cerr << "jetwash: " << line << '\n';
     if (s.file.is_open()) {
-        s.file << line << '\n' << std::flush;
+        WriteFileLine(line);
         if (!s.file && !s.fileFailed) {
             s.fileFailed = true;
             std::cerr << "jetwash: warning: cannot write the log file " << s.filePath.string()
@@ -204,13 +259,32 @@ void Error(std::string_view text) {
     Write(LogLevel::Error, text);
 }
 
-bool OpenFile(const std::filesystem::path& path) {
+std::string Timestamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    auto secs = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    int milli = static_cast<int>(((ms % 1000) + 1000) % 1000);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, milli);
+    return buf;
+}
+
+bool OpenFile(const std::filesystem::path& path, const FileOptions& options) {
     auto& s = S();
     s.file.close();
     s.fileFailed = false;
     s.filePath = path;
-    s.file.open(path, std::ios::app);
-    if (s.file.is_open()) return true;
+    s.fileOptions = options;
+    // A run starts a fresh file once the old one has reached its bound.
+    if (SizeOf(path) >= options.maxBytes) RotateFiles(path, options.keep);
+    OpenForAppend();
+    if (s.file.is_open()) {
+        WriteRaw("----- " + options.runMarker + " -----");
+        return true;
+    }
     const int err = errno;
     Warning("cannot open the log file " + path.string() + ": " + std::strerror(err) +
             "; logging to standard error only");

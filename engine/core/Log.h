@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,9 +23,23 @@ void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
+// How the log file is kept. Each line in the file starts with its UTC time
+// ("2026-12-24T14:39:03.120Z"); each run starts with a marker line. A file that has grown
+// past maxBytes (at the start of a run, or during one) is moved to "<name>.1", the older
+// ones to ".2" and so on; past `keep` old files the oldest is deleted, so the log never
+// takes more than about (keep + 1) * maxBytes.
+struct FileOptions {
+    std::uintmax_t maxBytes = 1024 * 1024;
+    int keep = 3;
+    // The words of the run's marker line ("----- <marker> -----").
+    std::string runMarker = "run started";
+};
+
 // Appends every line to this file as well (the data folder's log). If it cannot, says so in
 // one warning line and goes on with standard error alone; returns false then.
-bool OpenFile(const std::filesystem::path& path);
+bool OpenFile(const std::filesystem::path& path, const FileOptions& options = {});
+// "2026-12-24T14:39:03.120Z": the UTC time of `when`, as the file's lines start.
+std::string Timestamp(std::chrono::system_clock::time_point when);
 void CloseFile();
 // Writes the count line of every repeated warning and error, and forgets them.
 void FlushRepeats();

@@ -1,16 +1,28 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 class Engine;
 class Input;
+
+// An RGBA8 picture with its top row first, as the window system wants an icon.
+struct WindowIcon {
+    glm::ivec2 size{0};
+    std::vector<std::uint8_t> rgba;  // size.x * size.y * 4 bytes
+    bool Empty() const {
+        return size.x <= 0 || size.y <= 0 || rgba.size() != std::size_t(size.x) * size.y * 4;
+    }
+};
 
 // How the desktop window opens. The defaults are the game's: a resizable 1280 x 720
 // window titled "Jetwash" with vsync.
@@ -20,6 +32,8 @@ struct WindowOptions {
     bool fullscreen = false;  // borderless on the whole desktop
     bool vsync = true;
     bool hidden = false;  // never shown (real-window tests that only need a GL context)
+    // The window's icon, rows top first; none when empty.
+    WindowIcon icon;
 };
 
 // "1280x720" -> {1280, 720}. Nullopt for anything else (missing or extra parts, zero,
@@ -67,6 +81,11 @@ class Platform {
     // renderer's viewport).
     using ResizeListener = std::function<void(int width, int height)>;
     void SetResizeListener(ResizeListener listener);
+
+    // Full screen on the whole desktop, or back to the window it was. F11 and Alt+Enter
+    // toggle it in a window (the keys do not reach the game). Headless: always false.
+    virtual bool Fullscreen() const { return false; }
+    virtual void SetFullscreen(bool) {}
 
     // Shows the frame just drawn (no-op headless).
     virtual void SwapBuffers() {}

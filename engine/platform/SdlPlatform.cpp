@@ -5,6 +5,7 @@
 #include <cstring>
 #include <glm/common.hpp>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "engine/core/Input.h"
@@ -77,12 +78,17 @@ class SdlPlatform final : public Platform {
     bool PumpEvents(Input& input) override;
     glm::ivec2 DrawableSize() const override { return _translator.DrawableSize(); }
     void SwapBuffers() override { SDL_GL_SwapWindow(_window); }
+    bool Fullscreen() const override;
+    void SetFullscreen(bool on) override;
     std::string ClipboardText() const override;
     bool SetClipboardText(const std::string& text) override;
 
   private:
     SdlPlatform() = default;
     bool Open(const WindowOptions& options);
+    void SetIcon(const WindowIcon& icon);
+    // True for F11 and Alt+Enter, which the window keeps for itself.
+    static bool IsFullscreenKey(const SDL_Event& event);
     void UpdateMetrics();
     SDL_JoystickID OpenController(int deviceIndex);
     void CloseController(SDL_JoystickID id);
@@ -94,6 +100,7 @@ class SdlPlatform final : public Platform {
     SdlEventTranslator _translator;
     std::map<SDL_JoystickID, SDL_GameController*> _pads;
     bool _resized = false;
+    std::set<SDL_Scancode> _windowKeys;  // held keys that toggled full screen
 };
 
 std::unique_ptr<Platform> SdlPlatform::Create(const WindowOptions& options) {
@@ -139,6 +146,7 @@ bool SdlPlatform::Open(const WindowOptions& options) {
         Log::Error("Platform: cannot open a window: " + SdlError());
         return false;
     }
+    SetIcon(options.icon);
     _context = SDL_GL_CreateContext(_window);
     if (!_context) {
         Log::Error(std::string("Platform: no ") + RequiredGl.name + " context: " + SdlError());
@@ -184,9 +192,51 @@ void SdlPlatform::UpdateMetrics() {
     _translator.SetMetrics(window, drawable);
 }
 
+void SdlPlatform::SetIcon(const WindowIcon& icon) {
+    if (icon.Empty()) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(icon.rgba.data()), icon.size.x, icon.size.y, 32, icon.size.x * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::Warning("Platform: cannot set the window icon: " + SdlError());
+        return;
+    }
+    SDL_SetWindowIcon(_window, surface);
+    SDL_FreeSurface(surface);
+}
+
+bool SdlPlatform::Fullscreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlPlatform::SetFullscreen(bool on) {
+    if (on == Fullscreen()) return;
+    if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning("Platform: cannot switch full screen: " + SdlError());
+    _resized = true;
+}
+
+bool SdlPlatform::IsFullscreenKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) return false;
+    const SDL_Keysym& key = event.key.keysym;
+    if (key.sym == SDLK_F11) return true;
+    bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return enter && (key.mod & KMOD_ALT) && !(key.mod & (KMOD_CTRL | KMOD_GUI));
+}
+
 bool SdlPlatform::PumpEvents(Input& input) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) _translator.Translate(event, input);
+    while (SDL_PollEvent(&event)) {
+        if (IsFullscreenKey(event)) {
+            if (!event.key.repeat) SetFullscreen(!Fullscreen());
+            _windowKeys.insert(event.key.keysym.scancode);
+            continue;
+        }
+        // The release of a key the window kept, whatever the modifiers are by then.
+        if (event.type == SDL_KEYUP && _windowKeys.erase(event.key.keysym.scancode)) continue;
+        _translator.Translate(event, input);
+    }
     if (_resized) {
         _resized = false;
         glm::ivec2 before = _translator.DrawableSize();

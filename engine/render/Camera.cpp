@@ -19,10 +19,19 @@ glm::mat4 Camera::ViewMatrix() const {
     return flip * glm::inverse(world);
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+    aspect = std::max(aspect, 1e-4f);
+    if (minAspect <= 0.0f || aspect >= minAspect) return fieldOfView;
+    float halfY = std::tan(glm::radians(fieldOfView) * 0.5f) * minAspect / aspect;
+    // Never a full half turn, however narrow the screen.
+    return std::min(glm::degrees(2.0f * std::atan(halfY)), 170.0f);
+}
+
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     float nearZ = std::max(nearClip, 1e-4f);
     float farZ = std::max(farClip, nearZ * 1.001f);
-    return glm::perspective(glm::radians(fieldOfView), std::max(aspect, 1e-4f), nearZ, farZ);
+    return glm::perspective(glm::radians(VerticalFieldOfView(aspect)), std::max(aspect, 1e-4f),
+                            nearZ, farZ);
 }
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world, glm::vec2 screenSize) const {
@@ -62,6 +71,7 @@ Camera* Camera::Main() {
 void Camera::ReadFields([[maybe_unused]] FieldReader& reader) {
 #ifdef JW_RENDER_WITH_ASSETS
     reader.Read("fieldOfView", fieldOfView);
+    reader.Read("minAspect", minAspect);
     reader.Read("nearClip", nearClip);
     reader.Read("farClip", farClip);
     reader.ReadColor("clearColor", clearColor);

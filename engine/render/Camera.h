@@ -21,6 +21,10 @@ struct ScreenRay {
 class Camera : public Component {
   public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    // On a screen narrower than this aspect the vertical field widens so the horizontal
+    // one stays what it is at this aspect: a phone held upright still sees the object
+    // whole. 0 keeps the vertical field on every screen.
+    float minAspect = 0.0f;
     float nearClip = 0.05f;
     float farClip = 500.0f;
     glm::vec4 clearColor{0.38f, 0.55f, 0.75f, 1.0f};
@@ -28,6 +32,8 @@ class Camera : public Component {
     // World (left-handed) to OpenGL eye space (right-handed: Z flipped).
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix(float aspect) const;
+    // The vertical field of view in degrees that a screen of this aspect gets.
+    float VerticalFieldOfView(float aspect) const;
     // World point to screen pixels (origin bottom-left) and depth in front of the camera
     // (z, world units; negative behind).
     glm::vec3 WorldToScreenPoint(glm::vec3 world, glm::vec2 screenSize) const;

@@ -35,6 +35,17 @@ float Canvas::ScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {
     return std::exp2(logW + (logH - logW) * match);
 }
 
+float Canvas::MatchForAspect(glm::vec2 screen, glm::vec2 reference, float widthMatchAspect) {
+    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f)
+        return 1.0f;
+    const float wide = std::log2(reference.x / reference.y);
+    const float narrow = std::log2(std::max(widthMatchAspect, 1e-3f));
+    const float aspect = std::log2(screen.x / screen.y);
+    if (aspect >= wide) return 1.0f;
+    if (aspect <= narrow || wide <= narrow) return 0.0f;
+    return (aspect - narrow) / (wide - narrow);
+}
+
 RectTransform* Canvas::Rect() const {
     return RectOf(this);
 }
@@ -61,7 +72,10 @@ void Canvas::UpdateScreen(glm::vec2 screen) {
     RectTransform* rt = Rect();
     if (!rt) return;
     _screen = screen;
-    _scale = ScaleFor(screen, referenceResolution, matchWidthOrHeight);
+    const float match = matchByAspect
+                            ? MatchForAspect(screen, referenceResolution, widthMatchAspect)
+                            : matchWidthOrHeight;
+    _scale = ScaleFor(screen, referenceResolution, match);
     if (_scale <= 0.0f || !std::isfinite(_scale)) _scale = 1.0f;
 
     // World placement: centred on the screen, unrotated, scaled by the factor. A plain
@@ -118,6 +132,8 @@ void Canvas::OnDisable() {
 void Canvas::ReadFields(FieldReader& reader) {
     reader.Read("referenceResolution", referenceResolution);
     reader.Read("matchWidthOrHeight", matchWidthOrHeight);
+    reader.Read("matchByAspect", matchByAspect);
+    reader.Read("widthMatchAspect", widthMatchAspect);
     reader.Read("sortOrder", sortOrder);
     reader.Read("raycastTarget", raycastTarget);
     reader.ReadRef("worldCamera", worldCamera);

@@ -24,6 +24,14 @@ class Canvas : public Component {
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
     // 0 scales with the width, 1 with the height, in between a logarithmic blend.
     float matchWidthOrHeight = 1.0f;
+    // When set, the blend follows the screen's shape instead of matchWidthOrHeight: the
+    // height at the reference aspect and wider (a wider screen gets more room at the
+    // sides), the width at widthMatchAspect and narrower (a tall screen gets more room
+    // above and below), and a logarithmic blend between. So a layout made for the
+    // reference size always fits: the canvas is at least the reference height tall and,
+    // with the default square, at least 0.866 of the reference width wide (at 4:3).
+    bool matchByAspect = false;
+    float widthMatchAspect = 1.0f;
     int sortOrder = 0;
     // False: nothing under this canvas takes pointer events.
     bool raycastTarget = true;
@@ -41,6 +49,8 @@ class Canvas : public Component {
     static Canvas* Of(const GameObject* go);
 
     static float ScaleFor(glm::vec2 screen, glm::vec2 reference, float match);
+    // The match the aspect blend picks for this screen (1 height ... 0 width).
+    static float MatchForAspect(glm::vec2 screen, glm::vec2 reference, float widthMatchAspect);
     // Drives the root rect for this screen size; cheap when nothing changed.
     void UpdateScreen(glm::vec2 screen);
 

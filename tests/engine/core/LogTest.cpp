@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -159,6 +162,99 @@ TEST_F(LogTest, ATraceThatCannotBeWrittenIsOneErrorAndAFailedClose) {
     Trace::Emit("win", {{"mission", 0}});
     EXPECT_TRUE(Trace::Close());
     EXPECT_NE(Read(dir / "t.jsonl").find("\"win\""), std::string::npos);
+}
+
+TEST(LogTimestampTest, IsTheUtcTimeToTheMillisecond) {
+    using namespace std::chrono;
+    struct Row {
+        long long ms;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {1798123143120, "2026-12-24T14:39:03.120Z"},
+        {951782400999, "2000-02-29T00:00:00.999Z"},  // a leap day
+        {-1, "1969-12-31T23:59:59.999Z"},            // before the epoch rounds down
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Log::Timestamp(system_clock::time_point(milliseconds(r.ms))), r.text) << r.ms;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST_F(LogTest, EveryFileLineHasItsTimeAndEveryRunItsMarker) {
+    Log::SetQuiet(true);
+    Log::FileOptions options;
+    options.runMarker = "jetwash 1.0 started";
+    ASSERT_TRUE(Log::OpenFile(dir / "jetwash.log", options));
+    Log::Info("first run");
+    Log::CloseFile();
+    ASSERT_TRUE(Log::OpenFile(dir / "jetwash.log", options));
+    Log::Warning("second run");
+    Log::CloseFile();
+    Log::SetQuiet(false);
+
+    auto lines = Lines(Read(dir / "jetwash.log"));
+    const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (.*))");
+    std::vector<std::string> texts;
+    for (const auto& line : lines) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, stamped)) << line;
+        texts.push_back(m[1]);
+    }
+    const std::vector<std::string> want = {"----- jetwash 1.0 started -----", "first run",
+                                           "----- jetwash 1.0 started -----",
+                                           "warning: second run"};
+    EXPECT_EQ(texts, want);
+    EXPECT_FALSE(fs::exists(dir / "jetwash.log.1")) << "a small log is not rotated";
+}
+
+TEST_F(LogTest, AFullLogMovesAsideAtTheNextRunAndTheOldestGoes) {
+    const fs::path log = dir / "jetwash.log";
+    std::ofstream(log) << std::string(5000, 'c');
+    std::ofstream(dir / "jetwash.log.1") << "b";
+    std::ofstream(dir / "jetwash.log.2") << "a";
+    Log::FileOptions options;
+    options.maxBytes = 4096;
+    options.keep = 2;
+    ASSERT_TRUE(Log::OpenFile(log, options));
+    Log::CloseFile();
+    EXPECT_EQ(Read(dir / "jetwash.log.1"), std::string(5000, 'c'));
+    EXPECT_EQ(Read(dir / "jetwash.log.2"), "b");
+    EXPECT_FALSE(fs::exists(dir / "jetwash.log.3"));
+    auto lines = Lines(Read(log));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("----- run started -----"), std::string::npos);
+}
+
+TEST_F(LogTest, ALongRunStaysWithinItsBound) {
+    Log::SetQuiet(true);
+    Log::FileOptions options;
+    options.maxBytes = 4096;
+    options.keep = 3;
+    ASSERT_TRUE(Log::OpenFile(dir / "jetwash.log", options));
+    for (int i = 0; i < 2000; ++i) Log::Info("line " + std::to_string(i));
+    Log::CloseFile();
+    Log::SetQuiet(false);
+
+    std::uintmax_t total = 0;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        ++files;
+        EXPECT_LE(entry.file_size(), options.maxBytes) << entry.path();
+        total += entry.file_size();
+    }
+    EXPECT_EQ(files, 4) << "the current file and three old ones";
+    EXPECT_LE(total, 4 * options.maxBytes);
+    std::string current = Read(dir / "jetwash.log");
+    EXPECT_NE(current.find("----- run started (continued) -----"), std::string::npos);
+    EXPECT_NE(current.find("line 1999\n"), std::string::npos) << "the newest line is kept";
+    EXPECT_NE(Read(dir / "jetwash.log.1").find("line "), std::string::npos);
 }
 
 }  // namespace

@@ -171,4 +171,68 @@ TEST_F(WindowTest, ClipboardRoundTrips) {
     EXPECT_EQ(Clipboard::GetText(), "客服QQ 12345");
 }
 
+SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(TheWindow());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+// Presses and releases a key (with modifiers) and runs a frame; the keys the game saw.
+std::vector<std::string> Press(Engine& engine, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event down = Key(SDL_KEYDOWN, sym, mod), up = Key(SDL_KEYUP, sym, mod);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    std::vector<std::string> seen;
+    // Read in the frame, after the pump: the frame's key changes are gone after it.
+    int hook = engine.AddHook(FramePhase::Input, [&](float) {
+        for (const char* name : {"f11", "return", "keypad enter"})
+            if (engine.GetInput().KeyPressed(name) || engine.GetInput().KeyReleased(name))
+                seen.emplace_back(name);
+    });
+    engine.Frame(0.02f);
+    engine.RemoveHook(hook);
+    return seen;
+}
+
+TEST_F(WindowTest, F11AndAltEnterToggleFullScreenAndStayOutOfTheGame) {
+    Engine engine;
+    platform->Install(engine);
+    ASSERT_FALSE(platform->Fullscreen());
+    struct Row {
+        const char* name;
+        SDL_Keycode sym;
+        Uint16 mod;
+        bool toggles;
+    };
+    const Row rows[] = {
+        {"F11", SDLK_F11, KMOD_NONE, true},
+        {"F11 again", SDLK_F11, KMOD_NONE, true},
+        {"Alt+Enter", SDLK_RETURN, KMOD_LALT, true},
+        {"Alt+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, true},
+        {"Enter alone is the game's", SDLK_RETURN, KMOD_NONE, false},
+        {"Ctrl+Alt+Enter is not ours", SDLK_RETURN, KMOD_LALT | KMOD_LCTRL, false},
+    };
+    bool want = false;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto seen = Press(engine, r.sym, r.mod);
+        if (r.toggles) want = !want;
+        EXPECT_EQ(platform->Fullscreen(), want);
+        EXPECT_EQ(seen.empty(), r.toggles) << "the game sees only keys that do not toggle";
+    }
+    // The drawable follows the switch, and Input with it.
+    platform->SetFullscreen(true);
+    engine.Frame(0.02f);
+    EXPECT_EQ(engine.GetInput().ScreenSize(), glm::vec2(platform->DrawableSize()));
+    platform->SetFullscreen(false);
+    engine.Frame(0.02f);
+    EXPECT_FALSE(platform->Fullscreen());
+    platform->Uninstall();
+}
+
 }  // namespace

@@ -47,6 +47,28 @@ TEST_F(CameraTest, KnownPointsProjectWhereExpected) {
     EXPECT_LT(camera->WorldToScreenPoint({0, 0, -5}, screen).z, 0.0f) << "behind the camera";
 }
 
+TEST_F(CameraTest, ANarrowScreenKeepsTheHorizontalViewOfTheMinimumAspect) {
+    camera->minAspect = 16.0f / 9.0f;
+    float half = std::tan(glm::radians(30.0f));
+    // At 16:9 the right edge of the view is half * 16/9 across at depth 1.
+    const float edgeX = 10 * half * 16.0f / 9.0f;
+    struct Row {
+        const char* what;
+        glm::vec2 screen;
+    } rows[] = {
+        {"16:9", {1280, 720}}, {"4:3", {960, 720}}, {"9:16", {720, 1280}}, {"9:19.5", {540, 1170}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ExpectNear(camera->WorldToScreenPoint({edgeX, 0, 10}, r.screen),
+                   {r.screen.x, r.screen.y / 2, 10});
+    }
+    EXPECT_FLOAT_EQ(camera->VerticalFieldOfView(21.0f / 9.0f), 60.0f) << "wider screens see more";
+    EXPECT_FLOAT_EQ(camera->VerticalFieldOfView(16.0f / 9.0f), 60.0f);
+    EXPECT_LE(camera->VerticalFieldOfView(0.01f), 170.0f) << "never a half turn";
+    camera->minAspect = 0.0f;
+    EXPECT_FLOAT_EQ(camera->VerticalFieldOfView(9.0f / 16.0f), 60.0f);
+}
+
 TEST_F(CameraTest, FollowsItsObjectsPlacement) {
     // Turned right by 90 degrees (left-handed: +Z turns to +X), moved up.
     camera->GetTransform().SetPosition({0, 2, 0});

@@ -42,6 +42,47 @@ TEST_P(CanvasScale, FactorSitsOnTheRootAndTheCanvasCoversTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale, ::testing::ValuesIn(ScaleCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The aspect blend at the screen shapes players have: the canvas in reference units, never
+// narrower than 1663 (at 4:3) nor lower than 1080, so a 1920 x 1080 layout always fits.
+struct AspectCase {
+    const char* name;
+    glm::vec2 screen;
+    float match;
+    glm::vec2 canvasUnits;
+};
+
+const AspectCase AspectCases[] = {
+    {"Wide21x9", {2520, 1080}, 1.0f, {2520, 1080}},
+    {"Hd16x9", {1280, 720}, 1.0f, {1920, 1080}},
+    {"Tv4x3", {960, 720}, 0.5f, {1662.77f, 1247.08f}},
+    {"Square", {900, 900}, 0.0f, {1920, 1920}},
+    {"Portrait9x16", {720, 1280}, 0.0f, {1920, 3413.33f}},
+    {"Phone9x19_5", {540, 1170}, 0.0f, {1920, 4160}},
+};
+
+class CanvasAspect : public UiTest, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(CanvasAspect, TheReferenceLayoutFitsOnEveryScreenShape) {
+    const AspectCase& c = GetParam();
+    engine.GetInput().SetScreenSize(c.screen);
+    auto* canvas = MakeCanvas()->GetComponent<Canvas>();
+    canvas->matchByAspect = true;
+    canvas->matchWidthOrHeight = 0.25f;  // ignored while the aspect decides
+    Step();
+    EXPECT_NEAR(Canvas::MatchForAspect(c.screen, {1920, 1080}, 1.0f), c.match, 1e-4f);
+    glm::vec2 units = c.screen / canvas->ScaleFactor();
+    EXPECT_NEAR(units.x, c.canvasUnits.x, 0.05f);
+    EXPECT_NEAR(units.y, c.canvasUnits.y, 0.05f);
+    EXPECT_GE(units.x, 1662.7f);
+    EXPECT_GE(units.y, 1079.99f);
+    auto corners = canvas->Rect()->GetWorldCorners();
+    EXPECT_NEAR(corners[2].x, c.screen.x, 1e-2f);
+    EXPECT_NEAR(corners[2].y, c.screen.y, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CanvasAspect, ::testing::ValuesIn(AspectCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(UiTest, ReferenceUnitsBecomeFewerPixelsOnASmallerScreen) {
     engine.GetInput().SetScreenSize({1280, 720});
     auto* canvas = MakeCanvas();
