@@ -2,7 +2,6 @@
 // real program: checked in the trace and in the store file itself.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "Run.h"
@@ -10,28 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The value stored under `key`, read with the sqlite3 command (not through the game).
-std::string StoredValue(const fs::path& file, const std::string& key) {
-    std::string command = "sqlite3 '" + file.string() +
-                          "' \"SELECT value FROM prefs WHERE key = '" + key + "';\" 2>&1";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
-// Index of the first event at or after `from` for which `match` holds, or -1.
-template <class F>
-int IndexOf(const std::vector<nlohmann::json>& trace, int from, F match) {
-    for (int i = std::max(from, 0); i < static_cast<int>(trace.size()); ++i)
-        if (match(trace[static_cast<std::size_t>(i)])) return i;
-    return -1;
-}
 
 TEST(MenusTest, ANewPlayerAgreesShopsEquipsAndPlaysTheFirstMission) {
     auto dir = FreshFolder("menus-first-mission");

@@ -48,13 +48,19 @@ std::string TapThroughGuide() {
 }
 
 TEST(MissionOpeningTest, OtherMissionsOpenWithTheDialogThenTheOffer) {
-    auto o = RunMission("opening-1", 1, {"--opening", "--seconds", "20"});
-    EXPECT_EQ(o.steps, (std::vector<std::string>{"dialog", "offer"}));
-    for (const auto& e : Events(o.trace, "opening"))
-        if (e["step"] == "offer") {
-            EXPECT_GE(e["gun"].get<int>(), 1);
-            EXPECT_LE(e["gun"].get<int>(), 8);
-        }
+    // Lines of each mission's dialog; a bubble every 2.4 s, then 4 s to slide away.
+    const int lines[] = {3, 4, 4, 4, 4, 4, 3, 4};
+    for (int m = 1; m < 8; ++m) {
+        SCOPED_TRACE(m);
+        auto o = RunMission("opening-" + std::to_string(m), m, {"--opening", "--seconds", "20"});
+        ASSERT_EQ(o.steps, (std::vector<std::string>{"dialog", "offer"}));
+        const auto opening = Events(o.trace, "opening");
+        EXPECT_NEAR(opening[0]["t"].get<double>(), o.missionStart, 0.05) << "at the set-up";
+        EXPECT_NEAR(opening[1]["t"].get<double>() - opening[0]["t"].get<double>(),
+                    lines[m] * 2.4 + 4.0, 0.3);
+        EXPECT_GE(opening[1]["gun"].get<int>(), 1);
+        EXPECT_LE(opening[1]["gun"].get<int>(), 8);
+    }
 }
 
 TEST(MissionOpeningTest, TheFirstMissionRunsTheGuideFirstAndItWaitsForThePlayer) {

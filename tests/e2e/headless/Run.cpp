@@ -28,7 +28,8 @@ RunResult RunProgram(const std::vector<std::string>& args) {
     }
     close(pipefd[1]);
     std::array<char, 4096> buf;
-    for (ssize_t n; (n = read(pipefd[0], buf.data(), buf.size())) > 0;) r.output.append(buf.data(), std::size_t(n));
+    for (ssize_t n; (n = read(pipefd[0], buf.data(), buf.size())) > 0;)
+        r.output.append(buf.data(), std::size_t(n));
     close(pipefd[0]);
     int st = 0;
     waitpid(pid, &st, 0);
@@ -53,9 +54,23 @@ std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
     return out;
 }
 
-std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace, const std::string& name) {
+std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace,
+                                   const std::string& name) {
     std::vector<nlohmann::json> out;
     for (const auto& e : trace)
         if (e.value("event", "") == name) out.push_back(e);
+    return out;
+}
+
+std::string StoredValue(const std::filesystem::path& file, const std::string& key) {
+    std::string command = "sqlite3 '" + file.string() +
+                          "' \"SELECT value FROM prefs WHERE key = '" + key + "';\" 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }

@@ -94,7 +94,7 @@ TEST_P(SetUpMissionTest, OnlyTheSelectedMissionIsDirtyAndThePlayerFacesIt) {
     EXPECT_FLOAT_EQ(joystick->pointDis, 90.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, SetUpMissionTest, ::testing::Values(0, 2, 7));
+INSTANTIATE_TEST_SUITE_P(Missions, SetUpMissionTest, ::testing::Range(0, 8));
 
 TEST_F(SetUpTest, AnInterstitialIsAskedForEveryThirtySecondsUntilTheControllerGoes) {
     WriteMissions();
