@@ -78,6 +78,14 @@ bool IsTransparent(const Material& m) {
 
 }  // namespace
 
+namespace {
+Renderer* gCurrent = nullptr;
+}
+
+Renderer* Renderer::Current() {
+    return gCurrent;
+}
+
 Renderer::Renderer() {
     if (!ContextUsable()) return;
     ++gLiveRenderers;
@@ -96,9 +104,11 @@ Renderer::Renderer() {
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[2] > 0 && viewport[3] > 0) SetViewport(viewport[2], viewport[3]);
     _ok = true;
+    gCurrent = this;
 }
 
 Renderer::~Renderer() {
+    if (gCurrent == this) gCurrent = nullptr;
     if (_engine && Engine::TryCurrent() == _engine) _engine->RemoveHook(_hook);
     if (Texture::GlAvailable()) {
         if (_particleVbo) glDeleteBuffers(1, &_particleVbo);
@@ -169,7 +179,16 @@ void Renderer::RenderScene() {
     if (!camera) return;
 
     float aspect = static_cast<float>(_width) / static_cast<float>(_height);
+    DrawMeshes(*camera, aspect, nullptr);
     glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+    glEnable(GL_DEPTH_TEST);
+    DrawParticles(*camera, viewProj);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::DrawMeshes(const Camera& camera, float aspect, const GameObject* leaveOut) {
+    glm::mat4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
     Sun sun = FindSun();
 
     glEnable(GL_DEPTH_TEST);
@@ -179,6 +198,15 @@ void Renderer::RenderScene() {
     glDisable(GL_CULL_FACE);
 
     auto renderers = render_detail::ActiveComponents<MeshRenderer>();
+    if (leaveOut) {
+        auto under = [leaveOut](MeshRenderer* r) {
+            for (const Transform* t = &r->GetTransform(); t; t = t->Parent())
+                if (t->GetGameObject() == leaveOut) return true;
+            return false;
+        };
+        renderers.erase(std::remove_if(renderers.begin(), renderers.end(), under),
+                        renderers.end());
+    }
     std::stable_partition(renderers.begin(), renderers.end(),
                           [](MeshRenderer* r) { return !IsTransparent(r->GetMaterial()); });
     for (MeshRenderer* r : renderers) {
@@ -195,9 +223,55 @@ void Renderer::RenderScene() {
         DrawMesh(*r, viewProj, sun.direction, sun.color, sun.ambient);
     }
     glDepthMask(GL_TRUE);
-    DrawParticles(*camera, viewProj);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+}
+
+Texture Renderer::RenderPicture(const Camera& camera, int width, int height,
+                                const GameObject* leaveOut) {
+    if (!_ok || width < 1 || height < 1 || width > 8192 || height > 8192) {
+        Log::Error("Renderer::RenderPicture(): cannot draw a " + std::to_string(width) + " x " +
+                   std::to_string(height) + " picture here");
+        return Texture(1, 1);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+
+    Texture out(width, height);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glViewport(0, 0, width, height);
+        glm::vec4 clear = camera.clearColor;
+        glDepthMask(GL_TRUE);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawMeshes(camera, static_cast<float>(width) / static_cast<float>(height), leaveOut);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.Data());
+        // A picture is opaque whatever blending left in the alpha channel.
+        std::uint8_t* px = out.Data();
+        for (std::size_t i = 3; i < out.GetPixels().size(); i += 4) px[i] = 255;
+        out.MarkChanged({0, 0, width, height});
+    } else {
+        Log::Error("Renderer::RenderPicture(): the off-screen target is incomplete");
+        out = Texture(1, 1);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteFramebuffers(1, &fbo);
+    glViewport(0, 0, _width, _height);
+    return out;
 }
 
 void Renderer::DrawMesh(MeshRenderer& r, const glm::mat4& viewProj, glm::vec3 sunDir,
@@ -226,6 +300,9 @@ void Renderer::DrawMesh(MeshRenderer& r, const glm::mat4& viewProj, glm::vec3 su
         p.Set("_DirtColor", VectorOr(m, "_DirtColor", glm::vec4(0.36f, 0.27f, 0.16f, 1.0f)));
         p.Set("_DirtScale", FloatOr(m, "_DirtScale", 8.0f));
         p.Set("_Value", FloatOr(m, "_Value", 1.0f));
+        p.Set("uHasPartMap", BindOptional(p, m, "_PartMap", 3, *_white));
+        p.Set("_FlashPart", FloatOr(m, "_FlashPart", 0.0f));
+        p.Set("_FlashLevel", FloatOr(m, "_FlashLevel", 0.0f));
     }
     gpu->Draw();
     ++_drawCalls;

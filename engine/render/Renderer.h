@@ -15,6 +15,7 @@ namespace engine {
 
 class Engine;
 class Camera;
+class GameObject;
 class MeshRenderer;
 class ShaderLibrary;
 class UiPainter;
@@ -34,6 +35,8 @@ class Renderer {
 
     // False (with a log line) when there is no usable GL 3.3 context or a shader failed.
     bool Ok() const { return _ok; }
+    // The renderer made last that is still alive and usable, or nullptr (headless runs).
+    static Renderer* Current();
 
     // Registers RenderFrame as the engine's Render hook (removed again on destruction).
     void Install(Engine& engine);
@@ -61,6 +64,13 @@ class Renderer {
     // PNG, top row first; false with a log line on failure.
     bool SaveScreenshot(const std::filesystem::path& file) const;
 
+    // A picture of the 3D scene as `camera` sees it, drawn off-screen at width x height
+    // (y = 0 the bottom row, alpha 1): meshes only, no particles and no interface, and
+    // nothing under `leaveOut` (the gun in hand, say). The window's frame is untouched. An
+    // empty 1 x 1 texture, with a log line, when it cannot be drawn.
+    Texture RenderPicture(const Camera& camera, int width, int height,
+                          const GameObject* leaveOut = nullptr);
+
     // Draw calls of the last frame (benchmarks).
     long long DrawCalls() const { return _drawCalls; }
 
@@ -68,6 +78,8 @@ class Renderer {
     void DrawMesh(MeshRenderer& r, const glm::mat4& viewProj, glm::vec3 sunDir, glm::vec3 sunColor,
                   glm::vec3 ambient);
     void DrawParticles(const Camera& camera, const glm::mat4& viewProj);
+    // Opaque meshes, then transparent ones, from `camera` into what is bound.
+    void DrawMeshes(const Camera& camera, float aspect, const GameObject* leaveOut);
 
     bool _ok = false;
     bool _counted = false;  // holds the GL context open (see the destructor)

@@ -77,6 +77,10 @@ uniform float uHasDirtTex;
 uniform vec4 _DirtColor;
 uniform float _DirtScale;
 uniform float _Value;
+uniform sampler2D _PartMap;
+uniform float uHasPartMap;
+uniform float _FlashPart;
+uniform float _FlashLevel;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
@@ -95,7 +99,13 @@ void main() {
     }
     grime *= _Value;
     vec3 albedo = mix(base.rgb, clamp(grime, 0.0, 1.0), clamp(dirt * _DirtColor.a, 0.0, 1.0));
-    fragColor = vec4(Lit(albedo, vNormal), base.a);
+    vec3 lit = Lit(albedo, vNormal);
+    // A piece just washed clean glows for a moment: the part map's red is 1 + its index.
+    if (_FlashLevel > 0.0 && uHasPartMap > 0.5) {
+        float piece = floor(texture(_PartMap, vUv).r * 255.0 + 0.5);
+        if (abs(piece - _FlashPart) < 0.5) lit = mix(lit, vec3(1.0, 0.97, 0.82), 0.6 * _FlashLevel);
+    }
+    fragColor = vec4(lit, base.a);
 }
 )";
 

@@ -45,6 +45,8 @@ struct Constants {
     static constexpr std::string_view PathAudio_MainBgm = "Audios/MainBgm";
     static constexpr std::string_view PathAudio_Footsteps = "Audios/Footsteps";
     static constexpr std::string_view PathAudio_Win = "Audios/Win";
+    // A piece of the mission object washed clean.
+    static constexpr std::string_view PathAudio_PartClean = "Audios/PartClean";
     // Prefix: picture of gun n is this, "_" and n.
     static constexpr std::string_view PathWaterGunSprite = "Sprites/WaterGun/WaterGun";
     // Folder: the avatar of a speaker is this, "/" and the speaker's name.

@@ -23,6 +23,15 @@ engine::Material* CleanManager::GetMaterial() const {
 
 void CleanManager::ReadFields(engine::FieldReader& reader) {
     reader.ReadAsset("DirtMaskTextureBase", DirtMaskTextureBase);
+    if (reader.Has("DirtPartMap")) reader.ReadAsset("DirtPartMap", DirtPartMap);
+    _pieces.clear();
+    reader.ForEach("parts", [this](engine::FieldReader& r, std::size_t) {
+        DirtPiece piece;
+        piece.name = r.String("name");
+        piece.centre = r.Vec3("centre");
+        piece.normal = r.Vec3("normal");
+        _pieces.push_back(std::move(piece));
+    });
     if (reader.Has("Material")) reader.ReadAsset("Material", _ownMaterial);
 }
 
@@ -51,11 +60,56 @@ void CleanManager::Prepare() {
     if (auto* m = GetMaterial()) m->SetTexture(MaskParameter(), _mask);
     DirtAmountTotal = cleaning::SumGreen(*DirtMaskTextureBase);
     DirtAmount = DirtAmountTotal;
+    PreparePieces();
+}
+
+void CleanManager::PreparePieces() {
+    _pieceOf.clear();
+    _pieceAmounts.assign(_pieces.size(), 0.0f);
+    for (auto& p : _pieces) p.total = 0.0f;
+    if (_pieces.empty() || !DirtPartMap) return;
+    const auto& base = *DirtMaskTextureBase;
+    if (DirtPartMap->Width() != base.Width() || DirtPartMap->Height() != base.Height()) {
+        engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() +
+                             "': the part map's size differs from the mask's; no pieces");
+        return;
+    }
+    const auto& px = DirtPartMap->GetPixels();
+    _pieceOf.resize(px.size() / 4);
+    bool strays = false;
+    for (std::size_t k = 0; k < _pieceOf.size(); ++k) {
+        std::uint8_t p = px[k * 4];
+        if (p > _pieces.size()) {
+            strays = true;
+            p = 0;
+        }
+        _pieceOf[k] = p;
+    }
+    if (strays)
+        engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() +
+                             "': the part map names pieces the template does not list");
+    _pieceAmounts = cleaning::SumGreenByPiece(base, _pieceOf, _pieces.size());
+    for (std::size_t i = 0; i < _pieces.size(); ++i)
+        _pieces[i].total = _pieceAmounts[i];
+    // The shader flashes a piece that comes clean; it reads the map texel for texel.
+    DirtPartMap->SetFilter(engine::TextureFilter::Nearest);
+    if (auto* m = GetMaterial()) {
+        m->SetTexture("_PartMap", DirtPartMap);
+        m->SetFloat("_FlashPart", 0.0f);
+        m->SetFloat("_FlashLevel", 0.0f);
+    }
+}
+
+float CleanManager::PieceShareLeft(std::size_t piece) const {
+    if (piece >= _pieces.size() || piece >= _pieceAmounts.size()) return 0.0f;
+    const float total = _pieces[piece].total;
+    return total > 0.0f ? _pieceAmounts[piece] / total : 0.0f;
 }
 
 void CleanManager::CleanAllDirt() {
     if (_mask) _mask->Fill({0, 0, 0, 0});
     DirtAmount = 0.0f;
+    for (float& a : _pieceAmounts) a = 0.0f;
 }
 
 CleanManager* FindCleanManager(engine::GameObject& dirtyChild) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -11,6 +14,16 @@ class Texture;
 }  // namespace engine
 
 namespace game {
+
+// One piece of a mission object ("lid", "left side") that the player can wash on its own:
+// where it sits (model space of the surface's object) and its dirt, kept the way the whole
+// object's is.
+struct DirtPiece {
+    std::string name;
+    glm::vec3 centre{0.0f};
+    glm::vec3 normal{0.0f};  // mean outward direction; short for a piece facing every way
+    float total = 0.0f;  // its dirt when the surface was prepared; what is left is in PieceAmounts
+};
 
 // The dirt on one mission object: a working copy of the object's pristine mask, painted by
 // the spray, and the amounts the progress bar is computed from. The material is the one of
@@ -22,9 +35,20 @@ class CleanManager : public engine::Component {
     float DirtAmountTotal = 0.0f;
     float DirtAmount = 0.0f;
     std::shared_ptr<engine::Texture> DirtMaskTextureBase;
+    // Which piece each texel belongs to: red = 1 + the piece's index, 0 for none.
+    std::shared_ptr<engine::Texture> DirtPartMap;
 
     const std::shared_ptr<engine::Texture>& DirtMaskTexture() const { return _mask; }
     engine::Material* GetMaterial() const;
+
+    const std::vector<DirtPiece>& Pieces() const { return _pieces; }
+    // 1 + the piece of every mask texel (bottom row first), empty without pieces.
+    const std::vector<std::uint8_t>& PieceOfTexel() const { return _pieceOf; }
+    // Per-piece dirt, index i for piece i; the stamp takes what it washes off them.
+    std::vector<float>& PieceAmounts() { return _pieceAmounts; }
+    const std::vector<float>& PieceAmounts() const { return _pieceAmounts; }
+    // The piece's dirt share left, 0 when it never had any.
+    float PieceShareLeft(std::size_t piece) const;
 
     // Every texel clean and DirtAmount 0. The caller uploads the mask.
     virtual void CleanAllDirt();
@@ -40,7 +64,12 @@ class CleanManager : public engine::Component {
     virtual const char* MaskParameter() const { return "_DirtMask"; }
 
   private:
+    void PreparePieces();
+
     std::shared_ptr<engine::Texture> _mask;
+    std::vector<DirtPiece> _pieces;
+    std::vector<std::uint8_t> _pieceOf;
+    std::vector<float> _pieceAmounts;
     std::shared_ptr<engine::Material> _ownMaterial;  // when the file gives one
 };
 

@@ -66,6 +66,23 @@ float SumGreen(const engine::Texture& mask) {
     return total;
 }
 
+std::vector<float> SumGreenByPiece(const engine::Texture& mask,
+                                   const std::vector<std::uint8_t>& pieceOf,
+                                   std::size_t pieceCount) {
+    std::vector<float> totals(pieceCount, 0.0f);
+    const auto& px = mask.GetPixels();
+    const int w = mask.Width(), h = mask.Height();
+    if (pieceOf.size() != static_cast<std::size_t>(w) * h) return totals;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const std::size_t k = static_cast<std::size_t>(y) * w + x;
+            const std::uint8_t p = pieceOf[k];
+            if (p && p <= pieceCount)
+                totals[p - 1u] += static_cast<float>(px[k * 4 + 1]) / 255.0f;
+        }
+    return totals;
+}
+
 void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount) {
     const int bw = brush.Width(), bh = brush.Height();
     const int mw = mask.Width(), mh = mask.Height();
@@ -92,6 +109,10 @@ void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, 
         }
     }
     mask.MarkChanged({ox + i0, oy + j0, i1 - i0, j1 - j0});
+}
+
+bool PieceIsClean(float amount, float total) {
+    return total >= PieceMinDirt && amount < PieceCleanShare * total;
 }
 
 std::string ClockLabel(float seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
@@ -28,12 +29,25 @@ int RemainingPercent(float dirtAmount, float dirtAmountTotal, int rate);
 
 // Sum of the green channel (0..1 per texel).
 float SumGreen(const engine::Texture& mask);
+// The same sum split by piece: texel k adds to piece pieceOf[k] - 1 (0: to none), in the
+// same order and precision as SumGreen.
+std::vector<float> SumGreenByPiece(const engine::Texture& mask,
+                                   const std::vector<std::uint8_t>& pieceOf,
+                                   std::size_t pieceCount);
 
 // Stamps the brush centred on texel (px, py): each masked texel keeps brush-green times its
 // dirt and becomes pure green with full alpha. Brush texels that fall outside the mask are
 // skipped. What each texel loses comes off `dirtAmount` one texel at a time, x outer and y
 // inner, so the single-precision total rounds the way the bar has always seen it.
 void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount);
+
+// A piece reads clean once less than this share of its own dirt is left (what the spray's
+// soft rim leaves at the edges no longer shows), and only a piece that had at least
+// PieceMinDirt (texels' worth of green) can come clean at all: one the generator left
+// spotless never chimes.
+constexpr float PieceCleanShare = 0.15f;
+constexpr float PieceMinDirt = 1.0f;
+bool PieceIsClean(float amount, float total);
 
 // "MM:SS" of a mission clock, minutes unbounded.
 std::string ClockLabel(float seconds);

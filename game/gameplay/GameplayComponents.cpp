@@ -3,9 +3,12 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "game/gameplay/CleanManager.h"
 #include "game/gameplay/DesktopControls.h"
+#include "game/gameplay/DirtArrow.h"
 #include "game/gameplay/FallGuard.h"
 #include "game/gameplay/JoystickManager.h"
+#include "game/gameplay/MissionPictures.h"
 #include "game/gameplay/NozzleBtn.h"
+#include "game/gameplay/PieceWatch.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/WaterGun.h"
 
@@ -24,6 +27,9 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<NozzleBtn>("NozzleBtn");
     ComponentRegistry::Register<DesktopControls>("DesktopControls");
     ComponentRegistry::Register<FallGuard>("FallGuard");
+    ComponentRegistry::Register<PieceWatch>("PieceWatch");
+    ComponentRegistry::Register<DirtArrow>("DirtArrow");
+    ComponentRegistry::Register<MissionPictures>("MissionPictures");
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/ui/TipPanel.h"
 #include "game/ui/Toast.h"
 #include "game/ui/WinPanel.h"
+#include "game/ui/WinPicturesView.h"
 
 namespace game {
 
@@ -26,6 +27,7 @@ void RegisterWinPanel() {
     ComponentRegistry::RegisterHandler("OnResumeBtnClick", &WinPanel::OnResumeBtnClick);
     ComponentRegistry::RegisterHandler("OnMainMenuBtnClick", &WinPanel::OnMainMenuBtnClick);
     ComponentRegistry::Register<Reward>("Reward");
+    ComponentRegistry::Register<WinPicturesView>("WinPicturesView");
 }
 
 }  // namespace

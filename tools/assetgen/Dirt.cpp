@@ -105,9 +105,11 @@ struct DirtField {
 
 }  // namespace
 
-Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_t seed) {
+Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_t seed,
+                   Image* partMap) {
     const int size = built.maskSize;
     Image mask(size, size);
+    if (partMap) *partMap = Image(size, size, {0, 0, 0, 255});
     if (size <= 0 || !built.mesh.HasUvs()) return mask;
     const auto& mesh = built.mesh;
     DirtField field{rules, built.model, Noise(seed)};
@@ -115,6 +117,8 @@ Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_
     // Priority 2: the texel's centre lies in the triangle; 1: the triangle only touches it.
     std::vector<std::uint8_t> priority(static_cast<std::size_t>(size) * size, 0);
     std::vector<float> value(priority.size(), 0.0f);
+    // 1 + the piece of the face that set the texel's value (0: none).
+    std::vector<std::uint8_t> piece(priority.size(), 0);
     const float scale = static_cast<float>(size);
     for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
         const std::uint32_t i0 = mesh.indices[t * 3], i1 = mesh.indices[t * 3 + 1],
@@ -141,6 +145,9 @@ Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_
                                     mesh.positions[i2] * bary.z;
                 priority[k] = pri;
                 value[k] = field.At(p, face.normal, face.style);
+                piece[k] = face.part >= 0 && face.part < 255
+                               ? static_cast<std::uint8_t>(face.part + 1)
+                               : std::uint8_t{0};
             }
         }
     }
@@ -149,6 +156,7 @@ Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_
     // rather than the empty gap.
     std::vector<std::uint8_t> grown = priority;
     std::vector<float> grownValue = value;
+    std::vector<std::uint8_t> grownPiece = piece;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const std::size_t k = static_cast<std::size_t>(y) * size + x;
@@ -162,6 +170,8 @@ Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_
                     const std::size_t nk = static_cast<std::size_t>(ny) * size + nx;
                     if (!priority[nk]) continue;
                     sum += value[nk];
+                    // The bleed texel washes with the first neighbour's piece.
+                    if (!count) grownPiece[k] = piece[nk];
                     ++count;
                 }
             }
@@ -180,6 +190,7 @@ Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_
             px[1] = static_cast<std::uint8_t>(std::lround(grownValue[k] * 255.0f));
             px[2] = 0;
             px[3] = 255;
+            if (partMap) partMap->At(x, y)[0] = grownPiece[k];
         }
     }
     return mask;

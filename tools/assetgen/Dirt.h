@@ -25,7 +25,10 @@ struct DirtRules {
 
 // The dirt mask of a built model: green = dirt (0..1), red and blue 0, alpha 1 on the
 // islands; every channel 0 off them.
-Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_t seed);
+// With `partMap`, also the piece every texel of the mask belongs to, from the same
+// coverage: red = 1 + the face's piece (0: no piece), green and blue 0, alpha 1.
+Image MakeDirtMask(const BuiltModel& built, const DirtRules& rules, std::uint32_t seed,
+                   Image* partMap = nullptr);
 
 // The spray stamp: green is the share of dirt that survives (0 in the middle, rising
 // smoothly to 1 at the rim), alpha 1.

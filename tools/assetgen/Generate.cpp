@@ -50,12 +50,15 @@ bool GenerateAll(const std::filesystem::path& root, std::uint32_t seed, std::str
                 *error = std::string(site.templateName) + ": the atlas does not fit its mask";
             return false;
         }
-        const Image mask =
-            MakeDirtMask(built, MissionDirt(i), seed + 7919u * static_cast<std::uint32_t>(i + 1));
+        Image partMap;
+        const Image mask = MakeDirtMask(built, MissionDirt(i),
+                                        seed + 7919u * static_cast<std::uint32_t>(i + 1), &partMap);
         if (!WriteMesh(root / "Models/Clean" / (std::string(site.templateName) + ".mesh"),
                        built.mesh, error) ||
             !WriteImage(root / "Textures/Dirt" / (std::string(site.templateName) + ".png"), mask,
-                        error)) {
+                        error) ||
+            !WriteImage(root / "Textures/Dirt" / (std::string(site.templateName) + "_Parts.png"),
+                        partMap, error)) {
             return false;
         }
     }

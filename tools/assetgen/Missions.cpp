@@ -59,16 +59,65 @@ void WheelPair(B& b, glm::vec3 centre, float radius, float width) {
     RoadWheel(b, {-centre.x, centre.y, centre.z}, radius, width, -1.0f);
 }
 
+// Which way a face looks in the model's own frame: its front is -Z, its right +X.
+enum class Facing { Front, Right, Back, Left, Up, Down };
+Facing FacingOf(const Face& f) {
+    const glm::vec3 n = f.normal;
+    if (n.y > 0.7f) return Facing::Up;
+    if (n.y < -0.7f) return Facing::Down;
+    if (std::abs(n.x) > std::abs(n.z)) return n.x > 0.0f ? Facing::Right : Facing::Left;
+    return n.z < 0.0f ? Facing::Front : Facing::Back;
+}
+
+// Names the faces made since `first` as pieces by the side they face; a null name keeps
+// the piece they were made with.
+struct SideNames {
+    const char* front = nullptr;
+    const char* right = nullptr;
+    const char* back = nullptr;
+    const char* left = nullptr;
+    const char* up = nullptr;
+};
+void NameSides(B& b, std::size_t first, const SideNames& names) {
+    b.NameFaces(first, [&](const Face& f) -> std::string {
+        const char* n = nullptr;
+        switch (FacingOf(f)) {
+            case Facing::Front:
+                n = names.front;
+                break;
+            case Facing::Right:
+                n = names.right;
+                break;
+            case Facing::Back:
+                n = names.back;
+                break;
+            case Facing::Left:
+                n = names.left;
+                break;
+            case Facing::Up:
+                n = names.up;
+                break;
+            case Facing::Down:
+                break;
+        }
+        return n ? n : "";
+    });
+}
+
 // ---------------------------------------------------------------------------------------
 
 void RubbishBin(B& b) {
     const glm::vec4 body = Rgb(46, 160, 88), lid = Rgb(30, 124, 66);
     b.SetStyle(Paint(body));
     b.SetStripLimit(10.0f);
-    // Body flares toward the top, standing on a small plinth.
+    // Body flares toward the top, standing on a small plinth; each of its sides is a piece.
+    b.SetPart("桶身");
+    const std::size_t sides = b.FaceCount();
     b.Loft({{-0.27f, -0.29f}, {0.27f, -0.29f}, {0.27f, 0.29f}, {-0.27f, 0.29f}}, 0.06f,
            {{-0.33f, -0.36f}, {0.33f, -0.36f}, {0.33f, 0.36f}, {-0.33f, 0.36f}}, 1.02f, ~0ull,
            false, true);
+    NameSides(b, sides, {"正面", "右侧", "背面", "左侧"});
+    b.SetPart("桶盖");
     b.SetStyle(Paint(lid));
     b.Box({-0.36f, 1.02f, -0.39f}, {0.36f, 1.07f, 0.39f});
     // Lid, slightly domed, with a front lip to lift it by.
@@ -77,19 +126,23 @@ void RubbishBin(B& b) {
            false);
     b.Box({-0.14f, 1.05f, -0.45f}, {0.14f, 1.1f, -0.41f}, B::AllBox & ~B::PosZ);
     // Hinge bar and handle at the back.
+    b.SetPart("把手");
     b.SetStyle(Of(palette::DarkGrey, Surface::Plastic));
     b.Box({-0.3f, 1.0f, 0.39f}, {0.3f, 1.08f, 0.45f}, B::AllBox & ~B::NegZ);
     b.Box({-0.26f, 0.88f, 0.36f}, {0.26f, 0.94f, 0.48f}, B::AllBox & ~B::NegZ);
     // Front label: a white band with a recycling-green stripe.
+    b.SetPart("标签");
     b.SetStyle(Paint(palette::White));
     b.Box({-0.2f, 0.62f, -0.36f}, {0.2f, 0.82f, -0.32f}, B::AllBox & ~B::PosZ);
     b.SetStyle(Paint(Rgb(255, 210, 60)));
     b.Box({-0.2f, 0.2f, -0.33f}, {0.2f, 0.26f, -0.29f}, B::AllBox & ~B::PosZ);
     // Axle and wheels at the back.
+    b.SetPart("轮子");
     b.SetStyle(Of(palette::Steel, Surface::Metal));
     b.Box({-0.34f, 0.08f, 0.24f}, {0.34f, 0.13f, 0.3f});
     WheelPair(b, {0.36f, 0.11f, 0.27f}, 0.11f, 0.07f);
     // Front feet.
+    b.SetPart("桶脚");
     b.SetStyle(Of(palette::DarkGrey, Surface::Plastic));
     b.Box({-0.25f, 0.0f, -0.27f}, {-0.17f, 0.06f, -0.19f}, B::NoBottom);
     b.Box({0.17f, 0.0f, -0.27f}, {0.25f, 0.06f, -0.19f}, B::NoBottom);
@@ -106,6 +159,10 @@ void Car(B& b) {
         b.Prism(profile, -halfWidth, halfWidth, ~0ull, top, bottom);
         b.Pop();
     };
+    // The body's sides, bonnet, boot lid and ends are pieces of their own; the bonnet is the
+    // top ahead of the cabin.
+    b.SetPart("车身");
+    const std::size_t body = b.FaceCount();
     b.SetStyle(Paint(paint));
     sweep({{0.28f, -1.82f},
            {0.28f, 1.82f},
@@ -115,9 +172,32 @@ void Car(B& b) {
            {0.88f, -1.55f},
            {0.72f, -1.88f}},
           0.82f, true, true);
+    b.NameFaces(body, [](const Face& f) -> std::string {
+        glm::vec3 c(0.0f);
+        for (auto p : f.points) c += p;
+        c /= static_cast<float>(f.points.size());
+        switch (FacingOf(f)) {
+            case Facing::Left:
+                return "左侧车身";
+            case Facing::Right:
+                return "右侧车身";
+            case Facing::Up:
+                return c.z > 0.0f ? "引擎盖" : "后备箱";
+            case Facing::Front:
+                return "车尾";
+            case Facing::Back:
+                return "车头";
+            case Facing::Down:
+                break;
+        }
+        // The sloping ends between the ends and the top.
+        return c.z > 0.0f ? "车头" : "车尾";
+    });
     // Cabin: glass all round under a painted roof.
+    b.SetPart("车窗");
     b.SetStyle(Of(palette::Glass, Surface::Glass));
     sweep({{0.88f, -1.25f}, {0.88f, 0.95f}, {1.34f, 0.35f}, {1.34f, -0.95f}}, 0.74f, true, true);
+    b.SetPart("车顶");
     b.SetStyle(Paint(paint));
     b.Box({-0.72f, 1.34f, -1.0f}, {0.72f, 1.4f, 0.38f}, B::AllBox & ~B::NegY);
     // Pillars between the windows.
@@ -128,21 +208,30 @@ void Car(B& b) {
     }
     // Bumpers, lights, mirrors.
     b.SetStyle(Of(palette::DarkGrey, Surface::Plastic));
+    b.SetPart("前保险杠");
     b.Box({-0.84f, 0.24f, 1.86f}, {0.84f, 0.44f, 2.0f}, B::AllBox & ~B::NegZ);
+    b.SetPart("后保险杠");
     b.Box({-0.84f, 0.24f, -2.0f}, {0.84f, 0.44f, -1.86f}, B::AllBox & ~B::PosZ);
+    b.SetPart("车灯");
     b.SetStyle(Paint(Rgb(255, 236, 140)));
     b.Box({-0.7f, 0.56f, 1.86f}, {-0.4f, 0.68f, 1.92f}, B::AllBox & ~B::NegZ);
     b.Box({0.4f, 0.56f, 1.86f}, {0.7f, 0.68f, 1.92f}, B::AllBox & ~B::NegZ);
     b.SetStyle(Paint(Rgb(200, 30, 40)));
     b.Box({-0.72f, 0.6f, -1.92f}, {-0.45f, 0.72f, -1.85f}, B::AllBox & ~B::PosZ);
     b.Box({0.45f, 0.6f, -1.92f}, {0.72f, 0.72f, -1.85f}, B::AllBox & ~B::PosZ);
+    b.SetPart("后视镜");
     b.SetStyle(Paint(trim));
     b.Box({-0.92f, 0.86f, 0.62f}, {-0.82f, 0.96f, 0.76f}, B::AllBox & ~B::PosX);
     b.Box({0.82f, 0.86f, 0.62f}, {0.92f, 0.96f, 0.76f}, B::AllBox & ~B::NegX);
     // A white stripe along each flank.
+    b.SetPart("左侧车身");
     b.Box({-0.84f, 0.58f, -1.5f}, {-0.82f, 0.64f, 1.5f}, B::AllBox & ~B::PosX);
+    b.SetPart("右侧车身");
     b.Box({0.82f, 0.58f, -1.5f}, {0.84f, 0.64f, 1.5f}, B::AllBox & ~B::NegX);
-    for (float z : {-1.2f, 1.25f}) WheelPair(b, {0.76f, 0.32f, z}, 0.32f, 0.22f);
+    b.SetPart("后轮");
+    WheelPair(b, {0.76f, 0.32f, -1.2f}, 0.32f, 0.22f);
+    b.SetPart("前轮");
+    WheelPair(b, {0.76f, 0.32f, 1.25f}, 0.32f, 0.22f);
 }
 
 std::vector<glm::vec2> Scaled(const std::vector<glm::vec2>& poly, float s, glm::vec2 about) {
@@ -155,6 +244,7 @@ void Boat(B& b) {
     b.SetStripLimit(8.0f);
     // Trailer first: rails, cross members, drawbar, wheels with mudguards.
     const Style trailer = Paint(Rgb(250, 150, 40));
+    b.SetPart("拖车");
     b.SetStyle(trailer);
     b.Box({-0.62f, 0.42f, -2.3f}, {-0.5f, 0.52f, 2.2f});
     b.Box({0.5f, 0.42f, -2.3f}, {0.62f, 0.52f, 2.2f});
@@ -166,11 +256,14 @@ void Boat(B& b) {
     b.Box({-0.08f, 0.36f, 3.6f}, {0.08f, 0.5f, 3.8f});
     b.Box({-1.0f, 0.26f, -0.1f}, {1.0f, 0.34f, 0.0f});
     for (float s : {-1.0f, 1.0f}) {
+        b.SetPart("拖车轮");
         RoadWheel(b, {s * 0.9f, 0.3f, -0.05f}, 0.3f, 0.18f, s);
+        b.SetPart("挡泥板");
         b.SetStyle(trailer);
         b.Box({s > 0 ? 0.78f : -1.02f, 0.66f, -0.5f}, {s > 0 ? 1.02f : -0.78f, 0.7f, 0.4f});
     }
     // Bunks the hull rests on.
+    b.SetPart("托架");
     b.SetStyle(Of(palette::WoodDark, Surface::Wood));
     b.Box({-0.42f, 0.52f, -2.0f}, {-0.3f, 0.66f, 1.4f}, B::AllBox & ~B::NegY);
     b.Box({0.3f, 0.52f, -2.0f}, {0.42f, 0.66f, 1.4f}, B::AllBox & ~B::NegY);
@@ -188,32 +281,51 @@ void Boat(B& b) {
                           {1.0f, 1.42f, 0.7f, 0.92f, palette::White},
                           {1.42f, 1.54f, 0.92f, 0.97f, Rgb(40, 110, 200)},
                           {1.54f, 1.66f, 0.97f, 1.0f, palette::White}};
+    b.SetPart("船身");
+    const std::size_t hull = b.FaceCount();
     for (std::size_t i = 0; i < std::size(bands); ++i) {
         const Band& band = bands[i];
         b.SetStyle(Paint(band.colour));
         b.Loft(Scaled(deck, band.s0, about), band.y0, Scaled(deck, band.s1, about), band.y1, ~0ull,
                false, i == 0);
     }
+    // The hull's pieces: the bow ahead of the beam's widest point, then port and starboard.
+    b.NameFaces(hull, [](const Face& f) -> std::string {
+        glm::vec3 c(0.0f);
+        for (auto p : f.points) c += p;
+        c /= static_cast<float>(f.points.size());
+        if (FacingOf(f) == Facing::Down) return "";
+        if (c.z > 0.9f) return "船头";
+        if (FacingOf(f) == Facing::Front) return "船尾";
+        return c.x < 0.0f ? "左舷" : "右舷";
+    });
     // Deck planks and a gunwale rail.
+    b.SetPart("甲板");
     b.SetStyle(Of(palette::Wood, Surface::Wood));
     b.Prism(deck, 1.66f, 1.7f, ~0ull, true, false);
     // Wheelhouse at the stern.
     const float y0 = 1.7f;
+    b.SetPart("驾驶舱");
     b.SetStyle(Paint(palette::White));
     b.Box({-0.7f, y0, -2.1f}, {0.7f, y0 + 0.95f, -0.9f}, B::AllBox & ~B::NegY);
+    b.SetPart("驾驶舱窗");
     b.SetStyle(Of(palette::GlassDark, Surface::Glass));
     b.Box({-0.55f, y0 + 0.45f, -0.9f}, {0.55f, y0 + 0.8f, -0.86f}, B::AllBox & ~B::NegZ);
     b.Box({0.7f, y0 + 0.45f, -1.9f}, {0.74f, y0 + 0.8f, -1.1f}, B::AllBox & ~B::NegX);
     b.Box({-0.74f, y0 + 0.45f, -1.9f}, {-0.7f, y0 + 0.8f, -1.1f}, B::AllBox & ~B::PosX);
+    b.SetPart("驾驶舱顶");
     b.SetStyle(Paint(Rgb(40, 110, 200)));
     b.Box({-0.8f, y0 + 0.95f, -2.2f}, {0.8f, y0 + 1.05f, -0.8f});
     // Mast with a little yellow lamp, a fish box on deck.
+    b.SetPart("桅杆");
     b.SetStyle(Of(palette::Steel, Surface::Metal));
     b.Cylinder({0.0f, y0 + 1.05f, -1.5f}, 0.04f, 0.9f, 6, true, false);
     b.SetStyle(Paint(palette::Gold));
     b.Box({-0.07f, y0 + 1.95f, -1.57f}, {0.07f, y0 + 2.07f, -1.43f}, B::AllBox & ~B::NegY);
+    b.SetPart("鱼箱");
     b.SetStyle(Paint(Rgb(64, 170, 220)));
     b.Box({-0.45f, y0, 0.2f}, {0.35f, y0 + 0.35f, 0.8f}, B::AllBox & ~B::NegY);
+    b.SetPart("工具箱");
     b.SetStyle(Paint(Rgb(255, 128, 40)));
     b.Box({0.45f, y0, -0.5f}, {0.85f, y0 + 0.22f, -0.1f}, B::AllBox & ~B::NegY);
 }
@@ -222,13 +334,17 @@ void Stall(B& b) {
     b.SetStripLimit(8.0f);
     const float w = 1.25f, d = 0.55f;
     // Counter: wooden top on a painted front.
+    b.SetPart("柜台");
     b.SetStyle(Paint(Rgb(88, 170, 230)));
     b.Box({-w, 0.0f, -d}, {w, 0.86f, d * 0.2f}, B::NoBottom);
+    b.SetPart("台面");
     b.SetStyle(Of(palette::Wood, Surface::Wood));
     b.Box({-w - 0.05f, 0.86f, -d - 0.06f}, {w + 0.05f, 0.92f, d * 0.2f + 0.04f});
     // Back shelf.
+    b.SetPart("后架");
     b.Box({-w, 0.0f, 0.5f}, {w, 1.25f, 0.75f}, B::NoBottom);
     // Posts.
+    b.SetPart("立柱");
     b.SetStyle(Paint(palette::White));
     for (float x : {-w, w - 0.08f}) {
         b.Box({x, 0.92f, -d - 0.02f}, {x + 0.08f, 2.25f, -d + 0.06f}, B::AllBox & ~B::NegY);
@@ -243,6 +359,7 @@ void Stall(B& b) {
     auto stripeStyle = [](int i) {
         return Of(i % 2 ? palette::White : Rgb(232, 60, 64), Surface::Fabric);
     };
+    b.SetPart("遮阳篷");
     for (int i = 0; i < stripes; ++i) {
         const float x0 = stripeX(i), x1 = stripeX(i + 1);
         b.SetStyle(stripeStyle(i));
@@ -264,6 +381,7 @@ void Stall(B& b) {
                0b0101ull, false, true);
     }
     // Name board on top.
+    b.SetPart("招牌");
     b.SetStyle(Paint(palette::Gold));
     b.Box({-0.8f, 2.55f, 0.62f}, {0.8f, 2.95f, 0.7f}, B::AllBox & ~B::NegY);
     // Crates of fruit on the counter and the shelf.
@@ -285,12 +403,14 @@ void Stall(B& b) {
                 {at.x - 0.14f, at.z + 0.08f}},
                at.y + 0.3f, ~0ull, true, false);
     };
+    b.SetPart("水果箱");
     crate({-0.75f, 0.92f, -0.2f}, fruit[0]);
     crate({0.0f, 0.92f, -0.2f}, fruit[1]);
     crate({0.75f, 0.92f, -0.2f}, fruit[2]);
     crate({-0.5f, 1.25f, 0.62f}, fruit[3]);
     crate({0.5f, 1.25f, 0.62f}, fruit[0]);
     // Two crates stacked on the ground beside the stall.
+    b.SetPart("地上的箱子");
     crate({w + 0.45f, 0.0f, -0.2f}, fruit[1]);
     crate({w + 0.45f, 0.0f, 0.25f}, fruit[3]);
 }
@@ -302,13 +422,18 @@ struct WallSet {
 };
 
 void Body(B& b, float x0, float x1, float z0, float z1, float height, const WallSet& w) {
+    b.SetPart("正面墙");
     b.Wall({x0, 0.0f, z0}, {1, 0, 0}, x1 - x0, height, w.front, w.frontGable);
+    b.SetPart("右侧墙");
     b.Wall({x1, 0.0f, z0}, {0, 0, 1}, z1 - z0, height, w.right, w.sideGable);
+    b.SetPart("背面墙");
     b.Wall({x1, 0.0f, z1}, {-1, 0, 0}, x1 - x0, height, w.back, w.frontGable);
+    b.SetPart("左侧墙");
     b.Wall({x0, 0.0f, z1}, {0, 0, -1}, z1 - z0, height, w.left, w.sideGable);
 }
 
 void FlowerBox(B& b, float x0, float x1, float y, float z) {
+    b.SetPart("花箱");
     b.SetStyle(Of(palette::WoodDark, Surface::Wood));
     b.Box({x0, y - 0.22f, z - 0.24f}, {x1, y, z}, B::AllBox & ~B::PosZ);
     b.SetStyle(Paint(palette::Leaf, 0.6f));
@@ -336,11 +461,13 @@ void Cottage(B& b) {
     b.SetStyle(Paint(walls));
     Body(b, x0, x1, z0, z1, h, w);
     // Stone plinth band along the front.
+    b.SetPart("墙基");
     b.SetStyle(Of(Rgb(170, 164, 156), Surface::Stone));
     b.Box({x0 - 0.05f, 0.0f, z0 - 0.08f}, {x0 + 3.5f, 0.35f, z0}, B::AllBox & ~(B::NegY | B::PosZ));
     b.Box({x0 + 4.5f, 0.0f, z0 - 0.08f}, {x1 + 0.05f, 0.35f, z0}, B::AllBox & ~(B::NegY | B::PosZ));
     // Shutters beside the front windows, sills and flower boxes below them.
     for (float u : {1.0f, 5.7f}) {
+        b.SetPart("百叶窗");
         b.SetStyle(Paint(shutters));
         b.Box({x0 + u - 0.42f, 0.95f, z0 - 0.05f}, {x0 + u - 0.06f, 2.05f, z0},
               B::AllBox & ~B::PosZ);
@@ -349,17 +476,21 @@ void Cottage(B& b) {
         FlowerBox(b, x0 + u - 0.02f, x0 + u + 1.32f, 0.93f, z0);
     }
     // Porch roof over the door and a step.
+    b.SetPart("门廊");
     b.SetStyle(Of(palette::RoofRed, Surface::Roof));
     b.Push();
     b.Translate({0.0f, 2.35f, z0});
     b.Rotate(-20.0f, {1, 0, 0});
     b.Box({-0.9f, 0.0f, -0.75f}, {0.9f, 0.08f, 0.0f}, B::AllBox & ~B::PosZ);
     b.Pop();
+    b.SetPart("台阶");
     b.SetStyle(Of(Rgb(170, 164, 156), Surface::Stone));
     b.Box({-0.75f, 0.0f, z0 - 0.45f}, {0.75f, 0.15f, z0}, B::AllBox & ~(B::NegY | B::PosZ));
     // Roof with its ridge along X and a brick chimney.
+    b.SetPart("屋顶");
     GableRoof(b, x0, x1, z0, z1, h, h + 1.9f, 0.35f, 0.14f, Of(palette::RoofRed, Surface::Roof),
               Of(palette::Brick, Surface::Roof));
+    b.SetPart("烟囱");
     b.SetStyle(Of(palette::Brick, Surface::Stone, 0.5f));
     b.Box({2.2f, h + 1.2f, 0.6f}, {2.8f, h + 2.6f, 1.2f}, B::AllBox & ~B::NegY);
 }
@@ -380,26 +511,34 @@ void TownHouse(B& b) {
     b.SetStyle(Paint(walls));
     Body(b, x0, x1, z0, z1, h, w);
     // White band between the storeys and a base course.
+    b.SetPart("腰线");
     b.SetStyle(Paint(trim));
     b.Box({x0 - 0.08f, 2.85f, z0 - 0.08f}, {x1 + 0.08f, 3.05f, z0}, B::AllBox & ~B::PosZ);
+    b.SetPart("墙基");
     b.SetStyle(Of(Rgb(120, 128, 150), Surface::Stone));
     b.Box({x0 - 0.06f, 0.0f, z0 - 0.06f}, {x0 + 0.5f, 0.3f, z0}, B::AllBox & ~(B::PosZ | B::NegY));
     b.Box({x0 + 1.5f, 0.0f, z0 - 0.06f}, {x1 + 0.06f, 0.3f, z0}, B::AllBox & ~(B::PosZ | B::NegY));
     // Sills under the upper windows.
+    b.SetPart("窗台");
     for (float u : {0.5f, 2.65f, 4.8f}) Sill(b, x0 + u, x0 + u + 1.1f, 3.5f, z0, Paint(trim));
     // Shop-window awning on the ground floor.
+    b.SetPart("遮阳篷");
     StripedAwning(b, {x0 + 4.0f, 2.55f, z0}, 0.0f, 22.0f, -1.8f, 0.6f, 6, 0.9f, Rgb(250, 150, 60));
     // Door steps and a small balcony on the first floor.
+    b.SetPart("台阶");
     b.SetStyle(Of(Rgb(200, 196, 190), Surface::Stone));
     b.Box({x0 + 0.3f, 0.0f, z0 - 0.5f}, {x0 + 1.7f, 0.16f, z0}, B::AllBox & ~(B::NegY | B::PosZ));
+    b.SetPart("阳台");
     b.SetStyle(Paint(trim));
     b.Box({x0 + 2.45f, 3.3f, z0 - 0.55f}, {x0 + 3.95f, 3.42f, z0}, B::AllBox & ~B::PosZ);
     b.SetStyle(Of(palette::DarkGrey, Surface::Metal));
     b.Box({x0 + 2.45f, 3.42f, z0 - 0.55f}, {x0 + 3.95f, 3.95f, z0 - 0.5f});
     b.Box({x0 + 2.45f, 3.42f, z0 - 0.5f}, {x0 + 2.5f, 3.95f, z0}, B::AllBox & ~B::PosZ);
     b.Box({x0 + 3.9f, 3.42f, z0 - 0.5f}, {x0 + 3.95f, 3.95f, z0}, B::AllBox & ~B::PosZ);
+    b.SetPart("屋顶");
     GableRoof(b, x0, x1, z0, z1, h, h + 1.7f, 0.3f, 0.14f, Of(palette::Slate, Surface::Roof),
               Of(Rgb(70, 80, 100), Surface::Roof));
+    b.SetPart("烟囱");
     b.SetStyle(Of(palette::Brick, Surface::Stone, 0.5f));
     b.Box({-2.4f, h + 0.8f, 1.0f}, {-1.8f, h + 2.3f, 1.6f}, B::AllBox & ~B::NegY);
 }
@@ -424,15 +563,22 @@ void CornerRestaurant(B& b) {
     std::vector<Opening> left = {Window(2.0f, 3.4f, 3.2f, 4.9f), Window(4.8f, 3.4f, 6.0f, 4.9f),
                                  Door(3.4f, 4.4f, 2.1f, Rgb(120, 90, 70))};
     b.SetStyle(Paint(walls));
+    b.SetPart("正面墙");
     b.Wall({x0, 0, z0}, {1, 0, 0}, frontLength, h, front);
+    b.SetPart("转角门面");
     b.Wall({x1 - cut, 0, z0}, {1, 0, 1}, cutLength, h, corner);
+    b.SetPart("右侧墙");
     b.Wall({x1, 0, z0 + cut}, {0, 0, 1}, sideLength, h, side);
+    b.SetPart("背面墙");
     b.Wall({x1, 0, z1}, {-1, 0, 0}, x1 - x0, h, back);
+    b.SetPart("左侧墙");
     b.Wall({x0, 0, z1}, {0, 0, -1}, z1 - z0, h, left);
     // Flat roof with a parapet.
+    b.SetPart("屋顶");
     b.SetStyle(Of(Rgb(150, 150, 160), Surface::Roof, 0.3f));
     b.Prism({{x0, z0}, {x1 - cut, z0}, {x1, z0 + cut}, {x1, z1}, {x0, z1}}, h - 0.05f, h, 0ull,
             true, false);
+    b.SetPart("女儿墙");
     b.SetStyle(Paint(trim));
     b.Prism({{x0 - 0.1f, z0 - 0.1f},
              {x1 - cut + 0.04f, z0 - 0.1f},
@@ -444,6 +590,7 @@ void CornerRestaurant(B& b) {
     auto awning = [&](glm::vec3 at, float yaw, float width) {
         StripedAwning(b, at, yaw, 25.0f, -0.5f * width, width / 4, 4, 0.95f, green);
     };
+    b.SetPart("遮阳篷");
     awning({x0 + 1.6f, 2.85f, z0}, 0.0f, 2.4f);
     awning({x0 + 4.2f, 2.85f, z0}, 0.0f, 2.4f);
     awning({x1, 2.85f, z0 + cut + 1.6f}, -90.0f, 2.2f);
@@ -460,6 +607,7 @@ void CornerRestaurant(B& b) {
         const glm::vec3 origin =
             mid - dir * (0.5f * boardW) + normal * 0.16f + glm::vec3(0, 2.85f, 0);
         std::vector<Opening> letters;
+        b.SetPart("招牌");
         AddLetters(letters, "TRELL", 0.25f, 0.18f, pixel, Paint(trim));
         b.SetStyle(Paint(Rgb(220, 50, 50)));
         b.Wall(origin, dir, boardW, boardH, letters);
@@ -480,9 +628,11 @@ void CornerRestaurant(B& b) {
         b.Pop();
     }
     // Band between storeys.
+    b.SetPart("腰线");
     b.SetStyle(Paint(trim));
     b.Box({x0 - 0.06f, 2.95f, z0 - 0.06f}, {x1 - cut, 3.1f, z0}, B::AllBox & ~B::PosZ);
     // Two bistro tables by the side wall.
+    b.SetPart("桌子");
     for (float z : {z0 + cut + 1.3f, z0 + cut + 3.9f}) {
         b.SetStyle(Of(palette::DarkGrey, Surface::Metal));
         b.Cylinder({x1 + 0.9f, 0.0f, z}, 0.05f, 0.72f, 6, false, false);
@@ -509,12 +659,16 @@ void BigRestaurant(B& b) {
               Window(4.8f, 3.5f, 6.2f, 5.0f), Door(4.9f, 6.1f, 2.2f, Rgb(120, 90, 70))};
     b.SetStyle(Paint(walls));
     Body(b, x0, x1, z0, z1, h, w);
+    b.SetPart("腰线");
     b.SetStyle(Paint(trim));
     b.Box({x0 - 0.08f, 3.0f, z0 - 0.08f}, {x1 + 0.08f, 3.18f, z0}, B::AllBox & ~B::PosZ);
+    b.SetPart("窗台");
     for (float u : {0.9f, 3.3f, 6.3f, 8.7f}) Sill(b, x0 + u, x0 + u + 1.4f, 3.5f, z0, Paint(trim));
     // Flat roof, parapet and a roof sign with raised letters.
+    b.SetPart("屋顶");
     b.SetStyle(Of(Rgb(150, 150, 160), Surface::Roof, 0.3f));
     b.Box({x0, h - 0.05f, z0}, {x1, h, z1}, B::PosY);
+    b.SetPart("女儿墙");
     b.SetStyle(Paint(trim));
     b.Prism({{x0 - 0.1f, z0 - 0.1f},
              {x1 + 0.1f, z0 - 0.1f},
@@ -526,6 +680,7 @@ void BigRestaurant(B& b) {
         const float textW = LettersWidth("LINDEL", pixel);
         const float boardW = textW + 0.6f, boardH = 7 * pixel + 0.4f;
         std::vector<Opening> letters;
+        b.SetPart("招牌");
         AddLetters(letters, "LINDEL", 0.3f, 0.2f, pixel, Paint(palette::Gold));
         b.SetStyle(Paint(teal));
         const glm::vec3 origin(-0.5f * boardW, h + 0.4f, z0 + 0.1f);
@@ -534,6 +689,7 @@ void BigRestaurant(B& b) {
               B::AllBox & ~(B::NegZ | B::NegY));
     }
     // Canopy over the door.
+    b.SetPart("雨篷");
     b.SetStyle(Of(teal, Surface::Fabric));
     b.Push();
     b.Translate({x0 + 5.5f, 2.95f, z0});
@@ -543,8 +699,10 @@ void BigRestaurant(B& b) {
     // Terrace: a wooden deck in front with a railing, open in the middle, tables and
     // parasols.
     const float tz0 = z0 - 2.4f;
+    b.SetPart("露台");
     b.SetStyle(Of(palette::Wood, Surface::Wood));
     b.Box({x0, 0.0f, tz0}, {x1, 0.18f, z0}, B::AllBox & ~(B::NegY | B::PosZ));
+    b.SetPart("栏杆");
     b.SetStyle(Paint(trim));
     for (float side : {-1.0f, 1.0f}) {
         const float a = side < 0 ? x0 : 1.1f, c = side < 0 ? -1.1f : x1;
@@ -562,12 +720,14 @@ void BigRestaurant(B& b) {
     int k = 0;
     for (float x : {-3.9f, -2.2f, 2.2f, 3.9f}) {
         const float z = tz0 + 1.15f;
+        b.SetPart("桌子");
         b.SetStyle(Of(palette::DarkGrey, Surface::Metal));
         b.Cylinder({x, 0.18f, z}, 0.04f, 0.7f, 6, false, false);
         b.SetStyle(Paint(palette::White));
         b.Cylinder({x, 0.88f, z}, 0.36f, 0.04f, 10);
         b.SetStyle(Of(palette::DarkGrey, Surface::Metal));
         b.Cylinder({x, 0.92f, z}, 0.025f, 1.25f, 5, false, false);
+        b.SetPart("遮阳伞");
         b.SetStyle(Of(parasol[k++], Surface::Fabric));
         std::vector<glm::vec2> rim, tip;
         for (int i = 0; i < 8; ++i) {
@@ -577,6 +737,7 @@ void BigRestaurant(B& b) {
         }
         b.Loft(rim, 1.85f, tip, 2.25f, ~0ull, true, true);
         // Chairs either side.
+        b.SetPart("椅子");
         b.SetStyle(Paint(Rgb(250, 120, 90)));
         for (float dx : {-0.62f, 0.62f}) {
             b.Box({x + dx - 0.2f, 0.18f, z - 0.2f}, {x + dx + 0.2f, 0.62f, z + 0.2f}, B::NoBottom);

@@ -54,7 +54,29 @@ void ModelBuilder::AddFace(std::vector<glm::vec3> localPoints, std::vector<glm::
     face.chart = std::move(chart);
     face.style = style;
     face.chartId = chartId;
+    face.part = _part;
     _model.faces.push_back(std::move(face));
+}
+
+namespace {
+int PartIndex(Model& model, const std::string& name) {
+    for (std::size_t i = 0; i < model.partNames.size(); ++i)
+        if (model.partNames[i] == name) return static_cast<int>(i);
+    model.partNames.push_back(name);
+    return static_cast<int>(model.partNames.size()) - 1;
+}
+}  // namespace
+
+void ModelBuilder::SetPart(const std::string& name) {
+    _part = PartIndex(_model, name);
+}
+
+void ModelBuilder::NameFaces(std::size_t firstFace,
+                             const std::function<std::string(const Face&)>& name) {
+    for (std::size_t i = firstFace; i < _model.faces.size(); ++i) {
+        const std::string n = name(_model.faces[i]);
+        if (!n.empty()) _model.faces[i].part = PartIndex(_model, n);
+    }
 }
 
 void ModelBuilder::Box(glm::vec3 min, glm::vec3 max, unsigned faces) {
@@ -287,6 +309,19 @@ void ModelBuilder::Streak(glm::vec3 left, glm::vec3 right, glm::vec3 normal, flo
 }
 
 Model ModelBuilder::Finish() {
+    // A piece whose faces were all renamed to others is no piece at all.
+    std::vector<int> remap(_model.partNames.size(), -1);
+    for (const Face& f : _model.faces)
+        if (f.part >= 0) remap[static_cast<std::size_t>(f.part)] = 0;
+    std::vector<std::string> used;
+    for (std::size_t i = 0; i < remap.size(); ++i) {
+        if (remap[i] < 0) continue;
+        remap[i] = static_cast<int>(used.size());
+        used.push_back(_model.partNames[i]);
+    }
+    for (Face& f : _model.faces)
+        if (f.part >= 0) f.part = remap[static_cast<std::size_t>(f.part)];
+    _model.partNames = std::move(used);
     return std::move(_model);
 }
 

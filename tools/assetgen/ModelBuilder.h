@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -39,6 +40,7 @@ struct Face {
     glm::vec3 normal{0.0f, 1.0f, 0.0f};
     Style style;
     int chartId = 0;
+    int part = -1;  // index into Model::partNames; -1 belongs to no piece
 };
 
 // A hole in a wall (window or door): u from the wall's left end, v up from its bottom,
@@ -66,6 +68,8 @@ struct Model {
     std::vector<engine::MeshData::Marker> markers;
     std::vector<StreakSource> streaks;
     float groundY = 0.0f;  // model-space height of the ground it stands on
+    // The pieces a player can wash one by one ("lid", "left side"), in Chinese as shown.
+    std::vector<std::string> partNames;
 };
 
 // Builds low-poly models from flat-shaded parts. Every part is placed through the
@@ -83,6 +87,12 @@ class ModelBuilder {
     void SetStyle(const Style& style) { _style = style; }
     const Style& CurrentStyle() const { return _style; }
     void SetGround(float y) { _model.groundY = y; }
+    // Faces made from now on belong to the piece of that name (made on first use).
+    void SetPart(const std::string& name);
+    // Renames the faces made since `firstFace` by what `name` says of each (an empty name
+    // keeps the face's piece): for one swept part whose sides are different pieces.
+    void NameFaces(std::size_t firstFace, const std::function<std::string(const Face&)>& name);
+    std::size_t FaceCount() const { return _model.faces.size(); }
 
     // Box faces, for leaving out faces that rest on the ground or against another part.
     enum BoxFace : unsigned {
@@ -141,6 +151,7 @@ class ModelBuilder {
     glm::mat4 _transform{1.0f};
     std::vector<glm::mat4> _stack;
     float _stripLimit = 6.0f;
+    int _part = -1;
 };
 
 // The layout of a model's islands in its dirt mask.

@@ -4,6 +4,7 @@
 
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Parts.h"
+#include "tools/assetgen/Pieces.h"
 
 namespace assetgen {
 
@@ -240,6 +241,8 @@ nlohmann::json BuildStreetLayout() {
                             {"template", std::string("Prefab/CleanPrefab/") + s.templateName},
                             {"mesh", std::string("Models/Clean/") + s.templateName},
                             {"dirtMask", std::string("Textures/Dirt/") + s.templateName},
+                            {"partMap", std::string("Textures/Dirt/") + s.templateName + "_Parts"},
+                            {"parts", PiecesJson(BuildMissionModel(i))},
                             {"position", vec(s.origin)},
                             {"rotation", vec({0, s.yaw, 0})},
                             {"player", vec(s.player)},

@@ -110,8 +110,12 @@ int main(int argc, char** argv) {
         const std::string name = m.at("name");
         const std::string mesh = m.at("mesh");
         json dirty = MeshObject("Dirty", mesh, DirtMaterial(m.at("dirtMask"), grime), true);
-        dirty["components"].push_back(
-            {{"type", "CleanManager"}, {"DirtMaskTextureBase", {{"asset", m.at("dirtMask")}}}});
+        json surface = {{"type", "CleanManager"},
+                        {"DirtMaskTextureBase", {{"asset", m.at("dirtMask")}}}};
+        // The pieces a player washes one by one: which texel is which, names and places.
+        if (m.contains("partMap")) surface["DirtPartMap"] = {{"asset", m.at("partMap")}};
+        if (m.contains("parts")) surface["parts"] = m.at("parts");
+        dirty["components"].push_back(surface);
         json clean = MeshObject("Clean", mesh, StandardMaterial(), true);
         // The mission's title is the tag of the template and of its surfaces: the scene finds
         // the selected template by it and the mission canvas shows the washed surface's tag.

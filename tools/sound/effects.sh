@@ -113,6 +113,15 @@ case "$name" in
         "${SOX[@]}" -m "${args[@]}" "$work/mix.wav" reverb 25 50 60 fade q 0 1.9 0.5 pad 0 0.05
         level "$work/mix.wav" "$out" -16 ;;
 
+    # A piece washed clean: a short bright bell, two partials ringing out, then a softer
+    # fifth above.
+    PartClean)
+        "${GEN[@]}" "$work/a.wav" synth 0.7 sine 1568 sine 3920 remix 1,2 fade q 0.002 0.7 0.65
+        "${GEN[@]}" "$work/b.wav" synth 0.6 sine 2349 sine 5870 remix 1,2 fade q 0.002 0.6 0.55 pad 0.08 0
+        "${SOX[@]}" -m -v 1 "$work/a.wav" -v 0.6 "$work/b.wav" "$work/mix.wav" reverb 15 50 40 \
+            fade q 0 0.8 0.3
+        level "$work/mix.wav" "$out" -16 ;;
+
     *)
         echo "effects.sh: unknown clip '$name'" >&2
         exit 2 ;;

@@ -215,7 +215,8 @@ class GameplayTest : public ::testing::Test {
                   {"type": "SpawnCounter"}]
             })");
         for (const char* clip : {"Audio_A", "Audio_B", "Audio_C", "Audio_D", "ButtonClick",
-                                 "ButtonClick_1", "Nozzle", "MainBgm", "Footsteps", "Win"})
+                                 "ButtonClick_1", "Nozzle", "MainBgm", "Footsteps", "Win",
+                                 "PartClean"})
             Write(std::string("Audios/") + clip + ".clip", "1");
         for (int i = 0; i < 4; ++i) {
             engine::Texture sprite(40 + 10 * i, 30, {255, 255, 255, 255});

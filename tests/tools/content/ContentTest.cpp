@@ -135,7 +135,8 @@ TEST(ContentTest, EveryClipLoadsIsLevelledAndLoopsWithoutAClick) {
     const ClipCase cases[] = {
         {"Audio_A", true, 1.0}, {"Audio_B", true, 1.0}, {"Audio_C", true, 1.0}, {"Audio_D", true, 1.0},
         {"ButtonClick", false, 0.03}, {"ButtonClick_1", false, 0.03}, {"Nozzle", false, 0.1},
-        {"Footsteps", true, 0.3}, {"Win", false, 0.5}, {"MainBgm", true, 60.0},
+        {"Footsteps", true, 0.3}, {"Win", false, 0.5}, {"PartClean", false, 0.3},
+        {"MainBgm", true, 60.0},
     };
     std::vector<double> levels;
     for (const auto& c : cases) {

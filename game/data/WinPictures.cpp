@@ -1,0 +1,10 @@
+#include "game/data/WinPictures.h"
+
+namespace game {
+
+WinPictures& WinPictures::Last() {
+    static WinPictures last;
+    return last;
+}
+
+}  // namespace game
