@@ -178,16 +178,22 @@ void Renderer::RenderScene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera) return;
 
+    // What the camera carries (the gun in hand) is drawn after the world on a cleared depth
+    // buffer, so walking up to a wall never pushes it into the wall.
     float aspect = static_cast<float>(_width) / static_cast<float>(_height);
-    DrawMeshes(*camera, aspect, nullptr);
+    DrawMeshes(*camera, aspect, nullptr, Carried::LeaveOut);
     glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
     glEnable(GL_DEPTH_TEST);
     DrawParticles(*camera, viewProj);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawMeshes(*camera, aspect, nullptr, Carried::Only);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::DrawMeshes(const Camera& camera, float aspect, const GameObject* leaveOut) {
+void Renderer::DrawMeshes(const Camera& camera, float aspect, const GameObject* leaveOut,
+                          Carried carried) {
     glm::mat4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
     Sun sun = FindSun();
 
@@ -205,6 +211,17 @@ void Renderer::DrawMeshes(const Camera& camera, float aspect, const GameObject* 
             return false;
         };
         renderers.erase(std::remove_if(renderers.begin(), renderers.end(), under),
+                        renderers.end());
+    }
+    if (carried != Carried::Include) {
+        const Transform* eye = &camera.GetTransform();
+        auto wrongPass = [eye, carried](MeshRenderer* r) {
+            bool held = false;
+            for (const Transform* t = r->GetTransform().Parent(); t && !held; t = t->Parent())
+                held = t == eye;
+            return held != (carried == Carried::Only);
+        };
+        renderers.erase(std::remove_if(renderers.begin(), renderers.end(), wrongPass),
                         renderers.end());
     }
     std::stable_partition(renderers.begin(), renderers.end(),
@@ -253,7 +270,8 @@ Texture Renderer::RenderPicture(const Camera& camera, int width, int height,
         glDepthMask(GL_TRUE);
         glClearColor(clear.r, clear.g, clear.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawMeshes(camera, static_cast<float>(width) / static_cast<float>(height), leaveOut);
+        DrawMeshes(camera, static_cast<float>(width) / static_cast<float>(height), leaveOut,
+                   Carried::Include);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

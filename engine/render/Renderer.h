@@ -79,7 +79,10 @@ class Renderer {
                   glm::vec3 ambient);
     void DrawParticles(const Camera& camera, const glm::mat4& viewProj);
     // Opaque meshes, then transparent ones, from `camera` into what is bound.
-    void DrawMeshes(const Camera& camera, float aspect, const GameObject* leaveOut);
+    // Which meshes a pass draws: all, all but those the camera carries, or only those.
+    enum class Carried { Include, LeaveOut, Only };
+    void DrawMeshes(const Camera& camera, float aspect, const GameObject* leaveOut,
+                    Carried carried);
 
     bool _ok = false;
     bool _counted = false;  // holds the GL context open (see the destructor)
