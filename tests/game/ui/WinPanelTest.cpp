@@ -7,6 +7,10 @@
 
 #include "engine/core/Transform.h"
 #include "game/services/ObjectPool.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/data/WinPictures.h"
 #include "game/ui/WinPanel.h"
 #include "tests/game/shell/MenuFixture.h"
 
@@ -228,6 +232,62 @@ TEST_F(WinPanelTest, AnotherShowingStartsAfreshAndReusesThePooledRows) {
     for (auto& h : win->Rows())
         EXPECT_NE(std::find(first.begin(), first.end(), h.Get()), first.end());
     EXPECT_EQ(RowTexts()[0].second, std::to_string(win->Rewards()[0]));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The before-and-after pair above the reward rows: the last win's pictures when they are
+// of the mission just won, nothing otherwise (a run that draws nothing has none).
+class WinPicturesTest : public WinPanelTest {
+  protected:
+    void TearDown() override {
+        WinPictures::Last() = WinPictures{};
+        WinPanelTest::TearDown();
+    }
+    void Picture(int mission) {
+        auto& last = WinPictures::Last();
+        last.mission = mission;
+        last.before = std::make_shared<engine::Texture>(64, 36, engine::Texture::Rgba8{90, 70, 40, 255});
+        last.after = std::make_shared<engine::Texture>(64, 36, engine::Texture::Rgba8{40, 160, 90, 255});
+    }
+    engine::ui::Image* Shown(const char* which) {
+        auto* go = Panel(std::string("Panel/Pictures/") + which);
+        if (!go || !go->ActiveInHierarchy()) return nullptr;
+        return go->GetComponent<engine::ui::Image>();
+    }
+};
+
+TEST_F(WinPicturesTest, ThePairOfTheMissionJustWonShowsAboveTheRows) {
+    Picture(2);
+    Win(2);
+    auto* before = Shown("Before");
+    auto* after = Shown("After");
+    ASSERT_TRUE(before && after);
+    ASSERT_TRUE(before->sprite && after->sprite);
+    EXPECT_EQ(before->sprite->texture, WinPictures::Last().before);
+    EXPECT_EQ(after->sprite->texture, WinPictures::Last().after);
+    // Above the rows, side by side, once the box has popped in.
+    Advance(1.0f);
+    auto* pictures = engine::ui::RectOf(Panel("Panel/Pictures"));
+    auto* rows = engine::ui::RectOf(Panel("Panel/RewardContent"));
+    ASSERT_GT(pictures->WorldRect().height, 100.0f);
+    EXPECT_GE(pictures->WorldRect().y, rows->WorldRect().y + rows->WorldRect().height - 1.0f);
+    EXPECT_LT(before->GetTransform().Position().x, after->GetTransform().Position().x);
+}
+
+TEST_F(WinPicturesTest, NoPairOrAnotherMissionsPairShowsNothing) {
+    Win(1);
+    EXPECT_FALSE(Shown("Before"));
+    EXPECT_FALSE(Shown("After"));
+    TapButton("MainMenuButton");
+    Advance(1.0f);
+    Picture(0);
+    Win(3);
+    EXPECT_FALSE(Shown("Before")) << "the pictures of another mission's win";
 }
 
 }  // namespace
