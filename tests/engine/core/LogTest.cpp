@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,12 +199,21 @@ TEST_F(LogTest, EveryFileLineHasItsTimeAndEveryRunItsMarker) {
     Log::SetQuiet(false);
 
     auto lines = Lines(Read(dir / "jetwash.log"));
-    const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (.*))");
+    // "2026-12-24T14:39:03.120Z text": '#' stands for a digit. (No std::regex: GCC's
+    // sanitizer build warns inside it.)
+    const std::string stamp = "####-##-##T##:##:##.###Z ";
+    auto stamped = [&](const std::string& line) {
+        if (line.size() < stamp.size()) return false;
+        for (std::size_t i = 0; i < stamp.size(); ++i) {
+            bool digit = line[i] >= '0' && line[i] <= '9';
+            if (stamp[i] == '#' ? !digit : line[i] != stamp[i]) return false;
+        }
+        return true;
+    };
     std::vector<std::string> texts;
     for (const auto& line : lines) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, stamped)) << line;
-        texts.push_back(m[1]);
+        ASSERT_TRUE(stamped(line)) << line;
+        texts.push_back(line.substr(stamp.size()));
     }
     const std::vector<std::string> want = {"----- jetwash 1.0 started -----", "first run",
                                            "----- jetwash 1.0 started -----",
