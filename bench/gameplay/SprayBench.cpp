@@ -1,3 +1,5 @@
+// The brush stamp alone on a 512 or 1024 mask, the game's kernel against the per-texel
+// accessors (reported in texels a second and as a ratio of the two).
 // One spray tick of the widest fan (8 rays, each a ray cast, two pooled smokes, a stamp
 // and an upload) on a 512 x 512 mask over a mission-sized mesh, as the controller does
 // it, against the naive tick: every brush texel read and written through GetPixel and
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/common/HiddenGl.h"
+#include "bench/common/Ratios.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/MeshData.h"
@@ -230,8 +233,8 @@ struct Scene {
     }
 };
 
-// The naive stamp: texel by texel through the per-pixel accessors, then the whole mask.
-void NaiveStamp(Texture& mask, const Texture& brush, int px, int py, float& dirt) {
+// The naive stamp's writes: texel by texel through the per-pixel accessors.
+void NaiveStampTexels(Texture& mask, const Texture& brush, int px, int py, float& dirt) {
     const int ox = px - brush.Width() / 2, oy = py - brush.Height() / 2;
     for (int i = 0; i < brush.Width(); ++i)
         for (int j = 0; j < brush.Height(); ++j) {
@@ -242,6 +245,11 @@ void NaiveStamp(Texture& mask, const Texture& brush, int px, int py, float& dirt
             dirt -= a - keep * a;
             mask.SetPixel(x, y, {0.0f, keep * a, 0.0f, 1.0f});
         }
+}
+
+// The naive stamp: its writes, then the whole mask uploaded.
+void NaiveStamp(Texture& mask, const Texture& brush, int px, int py, float& dirt) {
+    NaiveStampTexels(mask, brush, px, py, dirt);
     mask.MarkChanged({0, 0, mask.Width(), mask.Height()});
     mask.Upload();
 }
@@ -315,6 +323,41 @@ BENCHMARK(BM_SprayTickNaive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SprayTickGl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SprayTickNaiveGl)->Unit(benchmark::kMicrosecond);
 
+// The brush stamp alone, the game's against the per-texel accessors, on a side x side
+// mask: a 32 x 32 brush at a spot that moves across the mask, no upload.
+void BrushStamp(benchmark::State& state, bool naive) {
+    const int side = static_cast<int>(state.range(0));
+    Texture mask(side, side, {0, 255, 0, 255});
+    auto brush = RoundBrush();
+    float dirt = game::cleaning::SumGreen(mask);
+    int i = 0;
+    for (auto _ : state) {
+        const int px = 16 + (i * 37) % (side - 32), py = 16 + (i * 91) % (side - 32);
+        ++i;
+        if (naive)
+            NaiveStampTexels(mask, *brush, px, py, dirt);
+        else
+            game::cleaning::Stamp(mask, *brush, px, py, dirt);
+        benchmark::DoNotOptimize(dirt);
+        if (i % 4096 == 0) mask.Fill({0, 255, 0, 255});  // dirty again, now and then
+    }
+    const auto texels = static_cast<double>(state.iterations()) * brush->Width() * brush->Height();
+    state.counters["texels/s"] = benchmark::Counter(texels, benchmark::Counter::kIsRate);
+}
+void BM_BrushStamp(benchmark::State& state) {
+    BrushStamp(state, false);
+}
+void BM_BrushStampNaive(benchmark::State& state) {
+    BrushStamp(state, true);
+}
+BENCHMARK(BM_BrushStamp)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushStampNaive)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+JW_BENCH_RATIO("brush stamp vs per-texel get/set, 512", "BM_BrushStampNaive/512", "BM_BrushStamp/512");
+JW_BENCH_RATIO("brush stamp vs per-texel get/set, 1024", "BM_BrushStampNaive/1024",
+               "BM_BrushStamp/1024");
+JW_BENCH_RATIO("spray tick vs the naive tick, headless", "BM_SprayTickNaive", "BM_SprayTick");
+JW_BENCH_RATIO("spray tick vs the naive tick, GL", "BM_SprayTickNaiveGl", "BM_SprayTickGl");
+
 // Two minutes of game time at 50 frames a second: walking in a slow circle on a floor,
 // spraying the widest fan at the bin, smoke coming and going through the pool.
 void BM_TwoMinutesOfPlay(benchmark::State& state) {
@@ -337,6 +380,8 @@ void BM_TwoMinutesOfPlay(benchmark::State& state) {
     }
     state.counters["game s per wall s"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TwoMinutesOfPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TwoMinutesOfPlay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+JW_BENCH_MAIN()

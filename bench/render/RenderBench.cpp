@@ -1,10 +1,16 @@
+// Texture uploads (a stamp's changed rectangle against the whole mask, the upload alone),
+// cached against re-rendered labels, and a UI frame of 200 quads. The GL cases need an X
+// display: xvfb-run -a -s "-screen 0 1280x720x24" <build>/bench/render/bench_render
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "bench/common/HiddenGl.h"
+#include "bench/common/Ratios.h"
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
@@ -18,28 +24,38 @@ using namespace engine;
 // A hidden 1280 x 720 window with a GL 3.3 core context and a renderer, made on first use.
 using Gl = bench::HiddenGl<1280, 720>;
 
-// A 32 x 32 stamp at a moving spot of a 512 x 512 mask, as a spray hit paints it.
+// A 32 x 32 stamp's writes at a moving spot of a side x side mask, as a spray hit paints
+// them; not timed, the uploads below are.
 void Stamp(Texture& mask, int i) {
-    int ox = (i * 37) % (512 - 32), oy = (i * 91) % (512 - 32);
+    const int side = mask.Width();
+    int ox = (i * 37) % (side - 32), oy = (i * 91) % (side - 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             mask.SetPixel8(ox + x, oy + y, {0, std::uint8_t(i & 255), 0, 255});
 }
 
+// The upload alone: the stamp's changed rectangle (or, marked whole, the whole mask) sent
+// and waited for with glFinish, both inside the timing; the writes before it are outside.
 void MaskUpload(benchmark::State& state, bool whole) {
     Gl& gl = Gl::Get();
     if (!gl.Ok()) return state.SkipWithError("no GL context (run under xvfb-run)");
-    Texture mask(512, 512, {0, 255, 0, 255});
+    const int side = static_cast<int>(state.range(0));
+    Texture mask(side, side, {0, 255, 0, 255});
     mask.GlHandle();  // the first, full upload is not what is measured
+    glFinish();
+    const long long texels0 = mask.TexelsSent();
     int i = 0;
     for (auto _ : state) {
         Stamp(mask, i++);
-        if (whole) mask.MarkChanged({0, 0, 512, 512});
+        if (whole) mask.MarkChanged({0, 0, side, side});
+        auto start = std::chrono::steady_clock::now();
         mask.Apply();
         glFinish();  // the copy has really happened
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["texels/upload"] = benchmark::Counter(
-        static_cast<double>(mask.TexelsSent() - 512 * 512) / static_cast<double>(i));
+    state.counters["texels/upload"] =
+        static_cast<double>(mask.TexelsSent() - texels0) / static_cast<double>(std::max(i, 1));
 }
 
 void BM_MaskUploadChangedRect(benchmark::State& state) {
@@ -48,19 +64,12 @@ void BM_MaskUploadChangedRect(benchmark::State& state) {
 void BM_MaskUploadWhole(benchmark::State& state) {
     MaskUpload(state, true);
 }
-BENCHMARK(BM_MaskUploadChangedRect)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MaskUploadWhole)->Unit(benchmark::kMicrosecond);
-
-// What painting costs where there is no GL at all (the headless runner).
-void BM_MaskStampHeadless(benchmark::State& state) {
-    Texture mask(512, 512, {0, 255, 0, 255});
-    int i = 0;
-    for (auto _ : state) {
-        Stamp(mask, i++);
-        mask.Apply();
-    }
-}
-BENCHMARK(BM_MaskStampHeadless)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaskUploadChangedRect)->Arg(512)->Arg(1024)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaskUploadWhole)->Arg(512)->Arg(1024)->UseManualTime()->Unit(benchmark::kMicrosecond);
+JW_BENCH_RATIO("changed rectangle vs whole upload, 512", "BM_MaskUploadWhole/512/manual_time",
+               "BM_MaskUploadChangedRect/512/manual_time");
+JW_BENCH_RATIO("changed rectangle vs whole upload, 1024", "BM_MaskUploadWhole/1024/manual_time",
+               "BM_MaskUploadChangedRect/1024/manual_time");
 
 TextStyle LabelStyle() {
     TextStyle s;
@@ -130,3 +139,5 @@ void BM_UiDraw200Quads(benchmark::State& state) {
 BENCHMARK(BM_UiDraw200Quads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+JW_BENCH_MAIN()
