@@ -43,6 +43,7 @@ function(jw_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})  # tests/common
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock jw_warnings)
   target_compile_definitions(${name} PRIVATE JW_TEST_ASSETS="${JW_ASSETS_DIR}" JW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              JW_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -50,6 +50,7 @@
 #include "game/gameplay/GameplayComponents.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/services/ObjectPool.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/data/FakeShell.h"
 
 namespace {
@@ -135,7 +136,7 @@ struct Scene {
 
     explicit Scene(bool walker = false) {
         Log::SetQuiet(true);
-        root = fs::temp_directory_path() / "jw_bench_gameplay";
+        root = ::testkit::MakeScratchDir("jw-bench-gameplay");
         for (const char* name : {"SpraySmoke", "SpraySmoke_2"})
             WriteText(
                 root / "Prefab/ParticlePrefab" / (std::string(name) + ".prefab.json"),
@@ -211,7 +212,7 @@ struct Scene {
     ~Scene() {
         world.reset();
         Resources::Reset();
-        fs::remove_all(root);
+        ::testkit::RemoveScratchDir(root);
     }
 
     // Sweeps the aim over the bin from tick to tick, so stamps land on fresh texels.

@@ -9,13 +9,12 @@
 #include "FaultyVfs.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
 void DurabilityTest::SetUp() {
-    std::string tmpl = (fs::temp_directory_path() / "jw-durability-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = ::testkit::MakeScratchDir("jw-durability");
     faulty::Reset();
     engine::Log::SetQuiet(true);
     _listener = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
@@ -29,12 +28,7 @@ void DurabilityTest::TearDown() {
     engine::Log::RemoveListener(_listener);
     engine::Log::SetQuiet(false);
     faulty::Reset();
-    std::error_code ec;
-    // Cases leave folders read-only; put them right so they can go.
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
-         it.increment(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
+    ::testkit::RemoveScratchDir(dir);  // cases leave folders read-only
 }
 
 std::set<std::string> DurabilityTest::Names(const fs::path& folder) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/common/ScratchDir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -323,6 +324,7 @@ void LogWatch::ExpectOneRefusal(std::string_view label) const {
 
 void Fail(const std::string& why) {
     std::cerr << "fuzz: " << HarnessName << ": " << why << "\n";
+    ::testkit::RemoveScratchDir(g_scratch);
     std::abort();
 }
 
@@ -341,12 +343,12 @@ int main(int argc, char** argv) {
     using namespace fuzz;
     Options o;
     if (!Parse(argc, argv, o)) return 2;
-    char tmpl[] = "/tmp/jw_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        std::cerr << "fuzz: cannot make a scratch folder\n";
+    try {
+        g_scratch = ::testkit::MakeScratchDir("jw-fuzz").string();
+    } catch (const std::exception& e) {
+        std::cerr << "fuzz: cannot make a scratch folder: " << e.what() << "\n";
         return 2;
     }
-    g_scratch = tmpl;
     engine::Log::SetQuiet(true);
     InstallHandlers();
 
@@ -357,8 +359,7 @@ int main(int argc, char** argv) {
     for (long long i = 0; i < o.cases; ++i) RunOne(mutator.Mutate(corpus), o.timeout);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::error_code ec;
-    fs::remove_all(g_scratch, ec);
+    ::testkit::RemoveScratchDir(g_scratch);
     std::cout << "fuzz " << HarnessName << ": " << corpus.size() << " seeds and " << o.cases
               << " mutated cases (seed " << o.seed << "): " << g_refused << " refused, "
               << g_accepted << " accepted, " << seconds << " s\n";

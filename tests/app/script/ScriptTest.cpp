@@ -11,6 +11,7 @@
 #include "engine/host/ScriptedHost.h"
 #include "engine/platform/SyntheticInput.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/common/ScratchDir.h"
 
 using app::ParseScript;
 using app::ScriptCommand;
@@ -104,12 +105,8 @@ TEST(ScriptParseTest, AByteOrderMarkAtTheStartIsAccepted) {
 class ScriptFileTest : public ::testing::Test {
   protected:
     std::filesystem::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/jw_script_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void SetUp() override { dir = ::testkit::MakeScratchDir("jw-script"); }
+    void TearDown() override { ::testkit::RemoveScratchDir(dir); }
     std::filesystem::path Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
         return dir / name;

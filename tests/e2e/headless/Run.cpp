@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/common/ScratchDir.h"
+
 RunResult RunProgram(const std::vector<std::string>& args) {
     int pipefd[2];
     RunResult r;
@@ -37,10 +39,23 @@ RunResult RunProgram(const std::vector<std::string>& args) {
     return r;
 }
 
+namespace {
+// The folders a test process made, removed as it ends.
+struct Made {
+    std::vector<std::filesystem::path> folders;
+    ~Made() {
+        for (const auto& f : folders) ::testkit::RemoveScratchDir(f);
+    }
+};
+}  // namespace
+
 std::filesystem::path FreshFolder(const std::string& name) {
-    auto dir = std::filesystem::path(JW_BINARY_DIR) / "e2e-tmp" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // In the build tree rather than the temporary folder: copies of the content are hard
+    // links to it, which need the same file system.
+    static Made made;
+    auto dir =
+        ::testkit::MakeScratchDir("jw-" + name, std::filesystem::path(JW_BINARY_DIR) / "e2e-tmp");
+    made.folders.push_back(dir);
     return dir;
 }
 

@@ -13,7 +13,8 @@ struct RunResult {
 
 RunResult RunProgram(const std::vector<std::string>& args);
 
-// A fresh, empty folder under the test's temporary space.
+// A fresh, empty folder of its own under the build's scratch space, removed as the test
+// process ends.
 std::filesystem::path FreshFolder(const std::string& name);
 
 std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/ScratchDir.h"
+
 // Small sound files written by the tests themselves.
 namespace audiotest {
 
@@ -105,24 +107,11 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 // A fresh folder under the system temp dir, removed with the object.
 class TempDir {
   public:
-    explicit TempDir(const std::string& name)
-        : _path(std::filesystem::temp_directory_path() /
-                (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(Next()))) {
-        std::filesystem::remove_all(_path);
-        std::filesystem::create_directories(_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    const std::filesystem::path& Path() const { return _path; }
+    explicit TempDir(const std::string& name) : _dir(name) {}
+    const std::filesystem::path& Path() const { return _dir.Path(); }
 
   private:
-    static int Next() {
-        static std::atomic<int> n{0};
-        return n++;
-    }
-    std::filesystem::path _path;
+    ::testkit::ScratchDir _dir;
 };
 
 }  // namespace audiotest

@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "tests/common/ScratchDir.h"
 
 using engine::LogLevel;
 namespace Log = engine::Log;
@@ -73,9 +74,7 @@ class LogTest : public ::testing::Test {
     std::vector<std::string> heard;
     int listener = 0;
     void SetUp() override {
-        char tmpl[] = "/tmp/jw_log_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = ::testkit::MakeScratchDir("jw-log");
         Log::FlushRepeats();
         listener =
             Log::AddListener([this](LogLevel, std::string_view t) { heard.emplace_back(t); });
@@ -84,7 +83,7 @@ class LogTest : public ::testing::Test {
         Log::RemoveListener(listener);
         Log::CloseFile();
         Trace::Close();
-        fs::remove_all(dir);
+        ::testkit::RemoveScratchDir(dir);
     }
     static std::string Read(const fs::path& file) {
         std::ifstream in(file);

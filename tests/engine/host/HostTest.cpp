@@ -12,6 +12,7 @@
 #include "engine/host/FreeHost.h"
 #include "engine/host/Host.h"
 #include "engine/host/ScriptedHost.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace engine;
 using ::testing::ElementsAre;
@@ -47,18 +48,10 @@ struct LogCapture {
 
 // A trace file for one test, read back as JSON lines.
 struct TraceFile {
-    std::filesystem::path path;
-    TraceFile() {
-        path =
-            std::filesystem::temp_directory_path() /
-            ("jw_host_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
-        Trace::Open(path);
-    }
-    ~TraceFile() {
-        Trace::Close();
-        std::filesystem::remove(path);
-    }
+    ::testkit::ScratchDir dir{"jw-host-trace"};
+    std::filesystem::path path = dir / "trace.jsonl";
+    TraceFile() { Trace::Open(path); }
+    ~TraceFile() { Trace::Close(); }
     std::vector<nlohmann::json> Events(const std::string& name) {
         Trace::Close();
         std::vector<nlohmann::json> out;

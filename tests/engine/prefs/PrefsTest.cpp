@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/engine/prefs/OnDisk.h"
 
 using namespace engine;
@@ -28,9 +29,7 @@ namespace {
 class PrefsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "jw-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = ::testkit::MakeScratchDir("jw-prefs");
         Log::SetQuiet(true);
         listener = Log::AddListener([this](LogLevel level, std::string_view text) {
             lines.push_back({level, std::string(text)});
@@ -39,8 +38,7 @@ class PrefsTest : public ::testing::Test {
     void TearDown() override {
         Log::RemoveListener(listener);
         Log::SetQuiet(false);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        ::testkit::RemoveScratchDir(dir);
     }
 
     fs::path File() const { return dir / Prefs::FileName; }

@@ -6,6 +6,7 @@
 #include "AdsFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/host/DesktopHost.h"
+#include "tests/common/ScratchDir.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -109,9 +110,9 @@ TEST_F(AdManagerTest, NullHostPlaysNothingAndReportsNothing) {
 // The build settings.
 class AdConfigTest : public AdsTest {
   protected:
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "jw_ads_host.json";
+    ::testkit::ScratchDir dir{"jw-ads"};
+    std::filesystem::path file = dir / "host.json";
     void TearDown() override {
-        std::filesystem::remove(file);
         AdManager::Configure(AdConfig{});
         AdsTest::TearDown();
     }

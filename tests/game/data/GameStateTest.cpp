@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/GameState.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/data/FakeShell.h"
 
 namespace game {
@@ -21,15 +22,12 @@ class GameStateTest : public ::testing::Test {
 
     void SetUp() override {
         engine::Log::SetQuiet(true);
-        dir = fs::temp_directory_path() /
-              ("jw_state_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        dir = ::testkit::MakeScratchDir("jw-state");
         ASSERT_TRUE(engine::Prefs::Instance().Open(dir));
     }
     void TearDown() override {
         engine::Prefs::Instance().Close();
-        fs::remove_all(dir);
+        ::testkit::RemoveScratchDir(dir);
         engine::Log::SetQuiet(false);
     }
     engine::Prefs& Store() { return engine::Prefs::Instance(); }

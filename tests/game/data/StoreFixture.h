@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/common/ScratchDir.h"
 
 namespace game::test {
 
@@ -23,15 +24,12 @@ class StoreTest : public ::testing::Test {
 
     void SetUp() override {
         engine::Log::SetQuiet(true);
-        std::string tmpl = (std::filesystem::temp_directory_path() / "jw-data-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = ::testkit::MakeScratchDir("jw-data");
         ASSERT_TRUE(engine::Prefs::Instance().Open(dir));
     }
     void TearDown() override {
         engine::Prefs::Instance().Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        ::testkit::RemoveScratchDir(dir);
         engine::Log::SetQuiet(false);
     }
 

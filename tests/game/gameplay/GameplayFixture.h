@@ -58,6 +58,7 @@
 #include "game/services/ObjectPool.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellComponents.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/common/ScratchFiles.h"
 #include "tests/game/common/StartScene.h"
 #include "tests/game/common/TraceEvents.h"
@@ -128,13 +129,7 @@ class GameplayTest : public ::testing::Test {
         engine::Log::SetQuiet(true);
         logId = engine::Log::AddListener(
             [this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string folder =
-            std::string("jw_gameplay_") + info->test_suite_name() + "_" + info->name();
-        std::replace(folder.begin(), folder.end(), '/', '_');  // parameterised names
-        root = std::filesystem::temp_directory_path() / folder;
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        root = ::testkit::MakeScratchDir("jw-gameplay");
         engine::Resources::Reset();
         engine::Resources::SetRoot(root);
         engine::RegisterAssetLoaders();
@@ -175,7 +170,7 @@ class GameplayTest : public ::testing::Test {
         engine::Log::RemoveListener(logId);
         engine::Log::SetQuiet(false);
         engine::Resources::Reset();
-        std::filesystem::remove_all(root);
+        ::testkit::RemoveScratchDir(root);
     }
 
     // --- content -------------------------------------------------------------------

@@ -38,6 +38,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellComponents.h"
 #include "game/ui/UiComponents.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/common/ScratchFiles.h"
 #include "tests/game/common/StartScene.h"
 
@@ -60,12 +61,7 @@ class GuideTest : public ::testing::Test {
         logId = engine::Log::AddListener([this](engine::LogLevel level, std::string_view t) {
             if (level >= engine::LogLevel::Warning) logLines.emplace_back(t);
         });
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string folder =
-            std::string("jw_guide_") + info->test_suite_name() + "_" + info->name();
-        std::replace(folder.begin(), folder.end(), '/', '_');
-        root = std::filesystem::temp_directory_path() / folder;
-        std::filesystem::remove_all(root);
+        root = ::testkit::MakeScratchDir("jw-guide");
         const std::filesystem::path built(JW_TEST_ASSETS);
         for (const char* dir : {"Prefab/UIPrefab", "Materials", "Sprites/UI", "Sprites/Avatar"}) {
             std::filesystem::create_directories(root / dir);
@@ -94,7 +90,7 @@ class GuideTest : public ::testing::Test {
         engine::Log::RemoveListener(logId);
         engine::Log::SetQuiet(false);
         engine::Resources::Reset();
-        std::filesystem::remove_all(root);
+        ::testkit::RemoveScratchDir(root);
     }
 
     void Write(const std::string& relative, const std::string& text) {

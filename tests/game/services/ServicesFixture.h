@@ -17,6 +17,7 @@
 #include "game/services/AudioManager.h"
 #include "game/services/ObjectPool.h"
 #include "game/services/ServicesComponents.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/common/ScratchFiles.h"
 
 namespace game::test {
@@ -35,11 +36,7 @@ class ServicesTest : public ::testing::Test {
     int logId = 0;
 
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("jw_services_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        root = ::testkit::MakeScratchDir("jw-services");
         engine::Resources::Reset();
         engine::Resources::SetRoot(root);
         engine::RegisterAssetLoaders();
@@ -62,7 +59,7 @@ class ServicesTest : public ::testing::Test {
         engine::Log::RemoveListener(logId);
         engine::Log::SetQuiet(false);
         engine::Resources::Reset();
-        std::filesystem::remove_all(root);
+        ::testkit::RemoveScratchDir(root);
     }
 
     void Write(const std::string& relative, const std::string& text) {

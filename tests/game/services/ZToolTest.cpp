@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/services/ZTool.h"
+#include "tests/common/ScratchDir.h"
 
 namespace game::test {
 namespace {
@@ -146,8 +147,8 @@ TEST_F(ZToolTest, CopyTextNullEmptiesTheClipboard) {
 
 TEST_F(ZToolTest, CheckAndCreateDirectoryMakesParentsAndKeepsExisting) {
     namespace fs = std::filesystem;
-    fs::path base = fs::temp_directory_path() / "jw_ztool_dirs";
-    fs::remove_all(base);
+    ::testkit::ScratchDir scratch("jw-ztool");
+    fs::path base = scratch / "dirs";
     fs::path deep = base / "a" / "b" / "c";
     EXPECT_EQ(ZTool::CheckAndCreateDirectory(deep), deep);
     EXPECT_TRUE(fs::is_directory(deep));
@@ -156,7 +157,6 @@ TEST_F(ZToolTest, CheckAndCreateDirectoryMakesParentsAndKeepsExisting) {
     EXPECT_TRUE(fs::exists(deep / "keep.txt"));
     // A file standing where the folder should be: the failure reaches the caller.
     EXPECT_THROW(ZTool::CheckAndCreateDirectory(deep / "keep.txt" / "sub"), fs::filesystem_error);
-    fs::remove_all(base);
 }
 
 // A screen-space canvas on a 1920 x 1080 screen: canvas-local (0, 0) is the screen centre.

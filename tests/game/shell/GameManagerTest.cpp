@@ -27,6 +27,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellComponents.h"
 #include "game/ui/Panel.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/common/StartScene.h"
 
 namespace game {
@@ -88,11 +89,7 @@ class GameManagerTest : public ::testing::Test {
         engine::Log::SetQuiet(true);
         logId = engine::Log::AddListener(
             [this](engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
-        root = fs::temp_directory_path() /
-               ("jw_shell_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = ::testkit::MakeScratchDir("jw-shell");
         engine::Resources::Reset();
         engine::Resources::SetRoot(root);
         engine::RegisterAssetLoaders();
@@ -129,7 +126,7 @@ class GameManagerTest : public ::testing::Test {
         audio.Uninstall();
         engine::Resources::Reset();
         engine::ComponentRegistry::Reset();
-        fs::remove_all(root);
+        ::testkit::RemoveScratchDir(root);
         engine::Log::RemoveListener(logId);
         engine::Log::SetQuiet(false);
     }

@@ -50,6 +50,7 @@
 #include "game/shell/ShellComponents.h"
 #include "game/ui/TipPanel.h"
 #include "game/ui/UiComponents.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/common/Pointer.h"
 
 namespace game::test {
@@ -76,10 +77,7 @@ class MenuTest : public ::testing::Test {
         logId = engine::Log::AddListener([this](engine::LogLevel level, std::string_view t) {
             if (level == engine::LogLevel::Error) errors.emplace_back(t);
         });
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() /
-                 (std::string("jw_menu_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(folder);
+        folder = ::testkit::MakeScratchDir("jw-menu");
         fs::create_directories(folder / "data");
         traceFile = folder / "trace.jsonl";
         ASSERT_TRUE(engine::Trace::Open(traceFile));
@@ -128,7 +126,7 @@ class MenuTest : public ::testing::Test {
         engine::ComponentRegistry::Reset();
         engine::Log::RemoveListener(logId);
         engine::Log::SetQuiet(false);
-        fs::remove_all(folder);
+        ::testkit::RemoveScratchDir(folder);
     }
 
     // The scene file as the game ships it, without the 3D backdrop (the menus do not need

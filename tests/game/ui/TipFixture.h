@@ -30,6 +30,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdManager.h"
 #include "game/ui/UiComponents.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/game/common/Pointer.h"
 #include "tests/game/common/TraceEvents.h"
 
@@ -63,9 +64,7 @@ class TipTest : public ::testing::Test {
         engine::InstallTweens(engine);
         engine.GetInput().SetScreenSize({1920.0f, 1080.0f});
 
-        std::string tmpl = (std::filesystem::temp_directory_path() / "jw-ui-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        scratch = tmpl;
+        scratch = ::testkit::MakeScratchDir("jw-ui");
         traceFile = scratch / "trace.jsonl";
         ASSERT_TRUE(engine::Trace::Open(traceFile));
 
@@ -75,8 +74,7 @@ class TipTest : public ::testing::Test {
     }
     void TearDown() override {
         engine::Trace::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(scratch, ec);
+        ::testkit::RemoveScratchDir(scratch);
         engine::Host::Install(nullptr);
         engine::Resources::Reset();
         engine::Log::SetQuiet(false);

@@ -6,25 +6,26 @@
 #include <fstream>
 
 #include "engine/assets/MeshFile.h"
+#include "tests/common/ScratchDir.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Generate.h"
 #include "tools/assetgen/Image.h"
 
-// Generates the content once per test program into a temporary folder and reads it back
-// from disk, so the tests check the files the game will load.
+// Generates the content once per test process into a scratch folder (removed as the process
+// ends) and reads it back from disk, so the tests check the files the game will load.
 class GeneratedContent : public testing::Test {
   public:
     static std::filesystem::path Root() {
-        static const std::filesystem::path root = [] {
-            const auto dir = std::filesystem::temp_directory_path() /
-                             ("jw_assetgen_test_" + std::to_string(::getpid()));
-            std::filesystem::remove_all(dir);
+        static const ::testkit::ScratchDir root("jw-assetgen");
+        static const bool generated = [] {
             std::string error;
-            if (!assetgen::GenerateAll(dir, assetgen::DefaultSeed, &error)) {
+            if (!assetgen::GenerateAll(root, assetgen::DefaultSeed, &error)) {
                 ADD_FAILURE() << "generation failed: " << error;
+                return false;
             }
-            return dir;
+            return true;
         }();
+        (void)generated;
         return root;
     }
 

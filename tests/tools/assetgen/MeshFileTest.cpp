@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/assets/MeshFile.h"
+#include "tests/common/ScratchDir.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ TEST(MeshFile, RoundTripsEveryLayout) {
 }
 
 TEST(MeshFile, WritesAndReadsFiles) {
-    const auto dir = std::filesystem::temp_directory_path() / "jw_meshfile_test";
-    std::filesystem::create_directories(dir);
+    const ::testkit::ScratchDir dir("jw-meshfile");
     const auto file = dir / "quad.mesh";
     const auto mesh = SampleMesh(true, true);
     std::string error;
@@ -76,7 +76,6 @@ TEST(MeshFile, WritesAndReadsFiles) {
 
     EXPECT_FALSE(engine::ReadMeshFile(dir / "missing.mesh", &error));
     EXPECT_NE(error.find("missing.mesh"), std::string::npos) << error;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(MeshFile, RefusesToWriteInconsistentMeshes) {

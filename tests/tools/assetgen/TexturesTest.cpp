@@ -5,6 +5,7 @@
 #include <set>
 
 #include "GeneratedContent.h"
+#include "tests/common/ScratchDir.h"
 #include "tools/assetgen/Dirt.h"
 
 TEST(Png, KeepsStraightAlphaAndBottomRowFirst) {
@@ -12,7 +13,8 @@ TEST(Png, KeepsStraightAlphaAndBottomRowFirst) {
     image.At(0, 0)[1] = 200;  // bottom-left, fully transparent: green must survive
     image.At(2, 1)[0] = 255;  // top-right
     image.At(2, 1)[3] = 255;
-    const auto file = std::filesystem::temp_directory_path() / "jw_assetgen_png_test.png";
+    const ::testkit::ScratchDir dir("jw-assetgen-png");
+    const auto file = dir / "test.png";
     std::string error;
     ASSERT_TRUE(assetgen::WritePng(file, image, &error)) << error;
     auto back = assetgen::ReadPng(file, &error);
@@ -90,8 +92,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 }  // namespace
 
 TEST_F(Textures, SameSeedGivesTheSameBytes) {
-    const auto other = std::filesystem::temp_directory_path() /
-                       ("jw_assetgen_again_" + std::to_string(::getpid()));
+    const ::testkit::ScratchDir other("jw-assetgen-again");
     std::string error;
     ASSERT_TRUE(assetgen::GenerateAll(other, assetgen::DefaultSeed, &error)) << error;
     int files = 0;
@@ -104,11 +105,8 @@ TEST_F(Textures, SameSeedGivesTheSameBytes) {
     }
     EXPECT_GT(files, 30);
 
-    const auto reseeded =
-        std::filesystem::temp_directory_path() / ("jw_assetgen_seed_" + std::to_string(::getpid()));
+    const ::testkit::ScratchDir reseeded("jw-assetgen-seed");
     ASSERT_TRUE(assetgen::GenerateAll(reseeded, assetgen::DefaultSeed + 1, &error)) << error;
     EXPECT_NE(ReadAll(Root() / "Textures/Dirt/0_Rubbish.png"),
               ReadAll(reseeded / "Textures/Dirt/0_Rubbish.png"));
-    std::filesystem::remove_all(other);
-    std::filesystem::remove_all(reseeded);
 }

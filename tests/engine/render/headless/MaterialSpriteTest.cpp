@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
+#include "tests/common/ScratchDir.h"
 
 namespace engine {
 namespace {
@@ -15,12 +16,10 @@ class MaterialSpriteTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        dir =
-            std::filesystem::temp_directory_path() / ("jw_render_ms_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        dir = ::testkit::MakeScratchDir("jw-render-ms");
     }
     void TearDown() override {
-        std::filesystem::remove_all(dir);
+        ::testkit::RemoveScratchDir(dir);
         Log::SetQuiet(false);
     }
     void Write(const std::string& name, const std::string& text) {

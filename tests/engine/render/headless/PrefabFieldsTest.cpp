@@ -16,6 +16,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "tests/common/ScratchDir.h"
 
 namespace engine {
 namespace {
@@ -26,8 +27,7 @@ class PrefabFieldsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        root = std::filesystem::temp_directory_path() /
-               ("jw_render_assets_" + std::to_string(::getpid()));
+        root = ::testkit::MakeScratchDir("jw-render-assets");
         std::filesystem::create_directories(root / "Materials");
         std::filesystem::create_directories(root / "Textures");
         std::filesystem::create_directories(root / "Models");
@@ -52,7 +52,7 @@ class PrefabFieldsTest : public ::testing::Test {
     void TearDown() override {
         ComponentRegistry::Reset();
         Resources::Reset();
-        std::filesystem::remove_all(root);
+        ::testkit::RemoveScratchDir(root);
         Log::SetQuiet(false);
     }
 

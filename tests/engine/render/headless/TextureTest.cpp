@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "tests/common/ScratchDir.h"
 
 namespace engine {
 namespace {
@@ -133,21 +134,22 @@ TEST_F(TextureTest, PngRoundTripKeepsBottomRowAtYZero) {
     Texture t(3, 2, {0, 0, 0, 255});
     t.SetPixel8(0, 0, {255, 0, 0, 255});  // bottom-left red
     t.SetPixel8(2, 1, {0, 0, 255, 128});  // top-right blue, half alpha
-    auto file = std::filesystem::temp_directory_path() / "jw_render_roundtrip.png";
+    ::testkit::ScratchDir dir("jw-render");
+    auto file = dir / "roundtrip.png";
     ASSERT_TRUE(t.SavePng(file));
     auto back = Texture::LoadFile(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Width(), 3);
     EXPECT_EQ(back->Height(), 2);
     EXPECT_EQ(back->GetPixels(), t.GetPixels());
-    std::filesystem::remove(file);
 }
 
 TEST_F(TextureTest, SavedPngHasTopRowFirst) {
     Texture t(1, 2);
     t.SetPixel8(0, 1, {0, 255, 0, 255});  // top
     t.SetPixel8(0, 0, {255, 0, 0, 255});  // bottom
-    auto file = std::filesystem::temp_directory_path() / "jw_render_orient.png";
+    ::testkit::ScratchDir dir("jw-render");
+    auto file = dir / "orient.png";
     ASSERT_TRUE(t.SavePng(file));
     // Read the file without our loader: its first row must be the top (green) one.
     SDL_Surface* raw = IMG_Load(file.c_str());
@@ -160,25 +162,24 @@ TEST_F(TextureTest, SavedPngHasTopRowFirst) {
     EXPECT_EQ(px[1], 255);
     EXPECT_EQ(px[s->pitch + 0], 255);
     SDL_FreeSurface(s);
-    std::filesystem::remove(file);
 }
 
 TEST_F(TextureTest, MissingOrDamagedFilesLoadAsNothing) {
     EXPECT_EQ(Texture::LoadFile("/nonexistent/file.png"), nullptr);
-    auto file = std::filesystem::temp_directory_path() / "jw_render_damaged.png";
+    ::testkit::ScratchDir dir("jw-render");
+    auto file = dir / "damaged.png";
     {
         FILE* f = std::fopen(file.c_str(), "wb");
         std::fputs("\x89PNG\r\n\x1a\nnot really", f);
         std::fclose(f);
     }
     EXPECT_EQ(Texture::LoadFile(file), nullptr);
-    std::filesystem::remove(file);
     EXPECT_FALSE(Texture(2, 2).SavePng("/nonexistent/dir/out.png"));
 }
 
 TEST_F(TextureTest, PngHeadersThatWouldStallOrFloodTheDecoderAreRefused) {
-    auto file = std::filesystem::temp_directory_path() /
-                ("jw_render_png_" + std::to_string(::getpid()) + ".png");
+    ::testkit::ScratchDir dir("jw-render");
+    auto file = dir / "header.png";
     ASSERT_TRUE(Texture(4, 4, {1, 2, 3, 255}).SavePng(file));
     std::string good;
     {
@@ -223,7 +224,6 @@ TEST_F(TextureTest, PngHeadersThatWouldStallOrFloodTheDecoderAreRefused) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
     EXPECT_NE(Texture::LoadFile(file), nullptr) << "the undamaged file still loads";
     Log::RemoveListener(id);
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "tests/common/ScratchDir.h"
 
 namespace engine {
 namespace {
@@ -302,7 +303,8 @@ TEST_F(WindowTest, EngineFrameRendersAndScreenshotIsTopRowFirst) {
     EXPECT_GT(Pixel(frame, {2, H - 2}).r, 250);
     EXPECT_LT(Pixel(frame, {2, 2}).r, 10);
 
-    auto file = std::filesystem::temp_directory_path() / "jw_render_window_shot.png";
+    ::testkit::ScratchDir dir("jw-render-window");
+    auto file = dir / "shot.png";
     ASSERT_TRUE(renderer->SaveScreenshot(file));
     SDL_Surface* raw = IMG_Load(file.c_str());
     ASSERT_NE(raw, nullptr);
@@ -315,7 +317,6 @@ TEST_F(WindowTest, EngineFrameRendersAndScreenshotIsTopRowFirst) {
     EXPECT_GT(px[0], 250) << "the file's first row is the top of the screen";
     EXPECT_EQ(px[3], 255) << "screenshots are opaque";
     SDL_FreeSurface(s);
-    std::filesystem::remove(file);
 }
 
 TEST_F(WindowTest, TexturesSurviveARendererRestart) {
