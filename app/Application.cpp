@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,13 +96,17 @@ struct Run {
 // 1. Saves and the log.
 bool OpenSaves(const Options& options) {
     auto dataDir = engine::ResolveDataDir(options.dataDir.string());
-    if (!dataDir) {
-        std::cerr << "jetwash: no usable data folder; pass --data-dir DIR\n";
-        return false;
+    if (!dataDir) return false;  // the one line is said
+    // In a folder the game may not write to, the store's one line says so, and the log,
+    // which could not be made there, goes to standard error only.
+    const fs::path logFile = *dataDir / "jetwash.log";
+    std::error_code ec;
+    if (faccessat(AT_FDCWD, dataDir->c_str(), W_OK | X_OK, AT_EACCESS) == 0 ||
+        fs::exists(logFile, ec)) {
+        engine::Log::FileOptions log;
+        log.runMarker = VersionText() + " started, process " + std::to_string(getpid());
+        engine::Log::OpenFile(logFile, log);
     }
-    engine::Log::FileOptions log;
-    log.runMarker = VersionText() + " started, process " + std::to_string(getpid());
-    engine::Log::OpenFile(*dataDir / "jetwash.log", log);
     engine::Prefs::Instance().Open(*dataDir);
     return true;
 }
@@ -142,9 +147,12 @@ std::optional<fs::path> CheckContent(const Options& options) {
     fs::path assets = *found;
     for (std::string_view scene :
          {HealthScene, game::Constants::StartScene, game::Constants::MainScene}) {
-        if (fs::is_regular_file(assets / "Scenes" / (std::string(scene) + ".scene.json"))) continue;
+        std::error_code ec;  // a folder on the way that cannot be read is no content either
+        const fs::path file = assets / "Scenes" / (std::string(scene) + ".scene.json");
+        if (fs::is_regular_file(file, ec)) continue;
         std::cerr << "jetwash: no game content in " << assets << " (no Scenes/" << scene
-                  << ".scene.json; build the jw_content target, or pass --assets DIR)\n";
+                  << ".scene.json" << (ec ? ": " + ec.message() : std::string())
+                  << "; build the jw_content target, or pass --assets DIR)\n";
         return std::nullopt;
     }
     engine::Resources::SetRoot(assets);

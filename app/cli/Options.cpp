@@ -1,5 +1,6 @@
 #include "app/cli/Options.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -36,16 +37,16 @@ bool ParseSeconds(const std::string& text, double& out) {
     return ParseNumber(text, out) && std::isfinite(out) && out >= 0 && out <= Limits::Seconds;
 }
 
-// Why `dir` cannot serve as a folder the game reads (and, if `write`, writes); empty if it can.
-std::string FolderProblem(const std::filesystem::path& dir, bool write) {
+// Why `dir` cannot serve as a folder the game reads; empty if it can. A data folder the game
+// cannot write to serves too: the run reads the saves and saves nothing, and says so.
+std::string FolderProblem(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
     auto st = fs::status(dir, ec);
     // A data folder is made at start; missing content is reported there, with advice.
     if (!fs::exists(st)) return {};
     if (!fs::is_directory(st)) return "not a folder";
-    if (access(dir.c_str(), R_OK | X_OK | (write ? W_OK : 0)) != 0)
-        return write ? "cannot read and write it" : "cannot read it";
+    if (faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return "cannot read it";
     return {};
 }
 
@@ -56,8 +57,7 @@ std::string CheckFolders(const Options& o) {
                                                                      {"--assets", o.assetsDir}};
     for (const auto& [flag, dir] : folders) {
         if (dir.empty()) continue;
-        const bool write = std::string_view(flag) == "--data-dir";
-        if (auto why = FolderProblem(dir, write); !why.empty())
+        if (auto why = FolderProblem(dir); !why.empty())
             return "bad value '" + dir.string() + "' for " + flag + ": " + why;
     }
     return {};

@@ -156,16 +156,29 @@ std::optional<fs::path> ResolveDataDir(std::string_view cliDir) {
     } else if (auto home = env("HOME"); !home.empty()) {
         dir = fs::path(home) / ".local" / "share" / "jetwash";
     } else {
-        Log::Error("ResolveDataDir(): no --data-dir, JETWASH_DATA_DIR, XDG_DATA_HOME or HOME");
+        Log::Error(
+            "no data folder: none of JETWASH_DATA_DIR, XDG_DATA_HOME and HOME is set; "
+            "pass --data-dir DIR");
         return std::nullopt;
     }
     std::error_code ec;
     fs::path absolute = fs::absolute(dir, ec);
     if (!ec) dir = absolute;
     fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) {
-        Log::Error("ResolveDataDir(): cannot create the data folder " + dir.string() +
-                   (ec ? ": " + ec.message() : ""));
+    std::error_code look;  // a folder on the way that cannot be read
+    if (!fs::is_directory(dir, look)) {
+        if (!ec) ec = look;
+        Log::Error("cannot create the data folder " + dir.string() +
+                   (ec ? ": " + ec.message() : ": something else is in its place") +
+                   "; pass --data-dir DIR to use another");
+        return std::nullopt;
+    }
+    // A folder the game may read but not write still serves: the saves are read and the
+    // run goes on without saving (the store says so). One it cannot even read does not.
+    if (::faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+        const int err = errno;
+        Log::Error("cannot read the data folder " + dir.string() + ": " + std::strerror(err) +
+                   "; pass --data-dir DIR to use another");
         return std::nullopt;
     }
     return dir;
@@ -205,9 +218,10 @@ void Prefs::SetBusyTimeout(int milliseconds) {
 
 bool Prefs::Open(const fs::path& dir) {
     Close();
-    std::error_code ec;
+    std::error_code ec, look;
     fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) {
+    if (!fs::is_directory(dir, look)) {
+        if (!ec) ec = look;
         Log::Error("Prefs: cannot create the folder " + dir.string() +
                    (ec ? ": " + ec.message() : "") + "; " + ForThisRun);
         UseMemory("no data folder");
@@ -221,7 +235,12 @@ bool Prefs::Open(const fs::path& dir) {
                  !fs::exists(file.string() + "-journal", ec);
     if (!fs::exists(status) || empty) {
         // Nothing is there to keep: an empty file is a start that never got its table.
-        if (CreateFresh(file, why)) return true;
+        // SQLite's own text for a folder it may not write to names the wrong cause.
+        if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            why = std::string("the folder is not writable (") + std::strerror(errno) + ")";
+        } else if (CreateFresh(file, why)) {
+            return true;
+        }
         Log::Error("Prefs: cannot create " + shown + ": " + why + "; " + ForThisRun);
         UseMemory("cannot create the store: " + why);
         return false;

@@ -19,7 +19,8 @@ namespace engine {
 
 // The data folder: `cliDir` (the --data-dir value) when not empty, else
 // $JETWASH_DATA_DIR, else $XDG_DATA_HOME/jetwash, else ~/.local/share/jetwash. The folder
-// is created when missing; nullopt (with a log line) when it cannot be.
+// is created when missing; nullopt (with a log line) when it cannot be, or cannot be read.
+// A folder that can be read but not written is returned: the store reads it and saves nothing.
 std::optional<std::filesystem::path> ResolveDataDir(std::string_view cliDir = {});
 
 // Key-value preferences (integers, floats, texts) in `prefs.sqlite3` inside a folder.

@@ -11,10 +11,10 @@
 #include <functional>
 #include <sstream>
 
-#include "Child.h"
 #include "Fixture.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/common/Child.h"
 #include "tests/engine/prefs/OnDisk.h"
 
 using engine::LogLevel;
@@ -143,8 +143,8 @@ class DamageTest : public DurabilityTest {
     }
 
     // Runs `body` as a player would, with the case's lock held meanwhile.
-    ChildResult RunCase(const Case& c, const Laid& l, const std::function<int()>& body) {
-        return WithLock(c, l.file, [&] { return RunChild(body, true); });
+    ::testkit::ChildResult RunCase(const Case& c, const Laid& l, const std::function<int()>& body) {
+        return WithLock(c, l.file, [&] { return ::testkit::RunChild(body, true); });
     }
 
     static std::vector<std::string> TracedKeys(const Laid& l, const char* event) {
@@ -193,7 +193,7 @@ class DamageTest : public DurabilityTest {
 TEST_F(DamageTest, TheStoreOpensEveryTimeWithOneLine) {
     for (const auto& c : Cases) {
         const Laid l = Lay(c);
-        ChildResult r = RunCase(c, l, [&] {
+        ::testkit::ChildResult r = RunCase(c, l, [&] {
             std::vector<std::string> said;
             engine::Log::AddListener(
                 [&](LogLevel, std::string_view text) { said.emplace_back(text); });
@@ -234,18 +234,10 @@ TEST_F(DamageTest, TheStoreOpensEveryTimeWithOneLine) {
 TEST_F(DamageTest, TheProgramStartsEveryTimeAndSaysOneLine) {
     for (const auto& c : Cases) {
         const Laid l = Lay(c);
-        ChildResult r = RunCase(c, l, [&] {
-            std::vector<std::string> args = {JW_PROGRAM, "--headless",    "--mission",
-                                             "0",        "--seconds",     "1",
-                                             "--trace",  l.trace.string()};
-            // The command line refuses a --data-dir it cannot write to; a player's own data
-            // folder that turned read-only comes from the environment.
-            if (c.access == Access::ReadOnlyFolder) {
-                setenv("JETWASH_DATA_DIR", l.data.c_str(), 1);
-            } else {
-                args.push_back("--data-dir");
-                args.push_back(l.data.string());
-            }
+        ::testkit::ChildResult r = RunCase(c, l, [&] {
+            std::vector<std::string> args = {
+                JW_PROGRAM, "--headless", "--mission",      "0",          "--seconds",
+                "1",        "--trace",    l.trace.string(), "--data-dir", l.data.string()};
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -255,8 +247,11 @@ TEST_F(DamageTest, TheProgramStartsEveryTimeAndSaysOneLine) {
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
         std::vector<std::string> said;
         std::istringstream out(r.output);
+        // Every warning and error counts: the log file that cannot be made in a read-only
+        // folder is no second line.
         for (std::string line; std::getline(out, line);)
-            if (line.find("Prefs") != std::string::npos) said.push_back(line);
+            if (line.starts_with("jetwash: warning:") || line.starts_with("jetwash: error:"))
+                said.push_back(line);
         CheckSaid(c, said, r.output);
         // The program writes at start; a run that cannot save says so in the trace.
         EXPECT_EQ(!TracedKeys(l, "prefs_write").empty(), c.persistent) << c.name;
@@ -269,3 +264,64 @@ TEST_F(DamageTest, TheProgramStartsEveryTimeAndSaysOneLine) {
 }
 
 }  // namespace
+
+// A data folder the game cannot even read, or cannot make, is refused at start with one
+// line naming it and a non-zero status, whether it comes from the command line or the
+// environment; nothing is made anywhere.
+TEST_F(DamageTest, TheProgramRefusesADataFolderItCannotReadOrMake) {
+    using fs::perms;
+    const perms readOnly = perms::owner_read | perms::owner_exec | perms::group_read |
+                           perms::group_exec | perms::others_read | perms::others_exec;
+    struct Refusal {
+        const char* name;
+        bool fromFlag;    // --data-dir, else JETWASH_DATA_DIR
+        bool unreadable;  // the folder is there, mode 000; else missing in a read-only folder
+        int status;
+        const char* says;
+    };
+    const Refusal cases[] = {
+        {"unreadable --data-dir", true, true, 2, "for --data-dir: cannot read it"},
+        {"unreadable JETWASH_DATA_DIR", false, true, 1, "cannot read the data folder"},
+        {"uncreatable --data-dir", true, false, 1, "cannot create the data folder"},
+        {"uncreatable JETWASH_DATA_DIR", false, false, 1, "cannot create the data folder"},
+    };
+    fs::permissions(dir, perms::all);
+    for (const auto& c : cases) {
+        const fs::path parent = dir / c.name;
+        const fs::path data = parent / "data";
+        fs::create_directories(c.unreadable ? data : parent);
+        fs::permissions(c.unreadable ? data : parent, c.unreadable ? perms::none : readOnly);
+        ::testkit::ChildResult r = ::testkit::RunChild(
+            [&] {
+                std::vector<std::string> args = {JW_PROGRAM, "--headless", "--mission", "0",
+                                                 "--frames", "5"};
+                if (c.fromFlag) {
+                    args.push_back("--data-dir");
+                    args.push_back(data.string());
+                } else {
+                    setenv("JETWASH_DATA_DIR", data.c_str(), 1);
+                }
+                std::vector<char*> argv;
+                for (auto& a : args) argv.push_back(a.data());
+                argv.push_back(nullptr);
+                execv(JW_PROGRAM, argv.data());
+                return 127;
+            },
+            true);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.output;
+        std::vector<std::string> lines;
+        std::istringstream out(r.output);
+        for (std::string line; std::getline(out, line);)
+            if (!line.empty()) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << c.name << ":\n" << r.output;
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << c.name << ": " << lines[0];
+        EXPECT_NE(lines[0].find(data.string()), std::string::npos) << c.name << ": " << lines[0];
+        fs::permissions(c.unreadable ? data : parent, perms::all);
+        EXPECT_EQ(Names(parent), c.unreadable ? std::set<std::string>{"data"}
+                                              : std::set<std::string>{})
+            << c.name;
+        if (c.unreadable) {
+            EXPECT_TRUE(Names(data).empty()) << c.name;
+        }
+    }
+}

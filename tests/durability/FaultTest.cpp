@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "Child.h"
 #include "FaultyVfs.h"
 #include "Fixture.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/common/Child.h"
 #include "tests/engine/prefs/OnDisk.h"
 
 using engine::LogLevel;
@@ -249,7 +249,7 @@ TEST_F(FaultTest, AStoreThatMayNotGrowRefusesOneLineAtATime) {
     const fs::path file = data / Prefs::FileName;
     Seed(data, 1500, 100);
     const auto limit = static_cast<rlim_t>(fs::file_size(file));
-    ChildResult r = RunChild(
+    ::testkit::ChildResult r = ::testkit::RunChild(
         [&] {
             signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
             std::vector<std::string> said;

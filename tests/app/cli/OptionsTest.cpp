@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "app/cli/Options.h"
+#include "tests/common/Child.h"
+#include "tests/common/ScratchDir.h"
 
 using app::Options;
 using app::ParseOptions;
@@ -156,15 +158,10 @@ class FolderCheckTest : public ::testing::Test {
   protected:
     std::filesystem::path dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/jw_cli_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = ::testkit::MakeScratchDir("jw-cli");
         std::ofstream(dir / "file") << "x";
     }
-    void TearDown() override {
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { ::testkit::RemoveScratchDir(dir); }
 };
 
 TEST_F(FolderCheckTest, FoldersTheGameCannotUseNameTheFlag) {
@@ -193,15 +190,48 @@ TEST_F(FolderCheckTest, FoldersTheGameCannotUseNameTheFlag) {
     }
 }
 
-TEST_F(FolderCheckTest, UnreadableFoldersAreRefused) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-    std::filesystem::permissions(dir, std::filesystem::perms::none);
-    Options o;
-    o.assetsDir = dir;
-    EXPECT_NE(app::CheckFolders(o).find("--assets: cannot read it"), std::string::npos);
-    o.assetsDir.clear();
-    o.dataDir = dir;
-    EXPECT_NE(app::CheckFolders(o).find("--data-dir: cannot read and write it"), std::string::npos);
+// Checked as a player (a test run as root reads and writes past file modes): a folder the
+// game cannot read is refused; a read-only data folder serves, as the run reads the saves and
+// saves nothing.
+TEST_F(FolderCheckTest, UnreadableFoldersAreRefusedReadOnlyOnesServe) {
+    namespace fs = std::filesystem;
+    using fs::perms;
+    const perms readOnly = perms::owner_read | perms::owner_exec | perms::group_read |
+                           perms::group_exec | perms::others_read | perms::others_exec;
+    struct Case {
+        fs::path Options::*field;
+        perms mode;
+        std::string want;  // empty: accepted
+    };
+    const Case cases[] = {
+        {&Options::assetsDir, perms::none, "--assets: cannot read it"},
+        {&Options::dataDir, perms::none, "--data-dir: cannot read it"},
+        {&Options::assetsDir, readOnly, ""},
+        {&Options::dataDir, readOnly, ""},
+        {&Options::dataDir, perms::all, ""},
+    };
+    fs::permissions(dir, perms::all);  // the player may look inside
+    for (const auto& c : cases) {
+        const fs::path folder = dir / "case";
+        fs::create_directory(folder);
+        fs::permissions(folder, c.mode);
+        Options o;
+        o.*c.field = folder;
+        auto r = ::testkit::RunChild(
+            [&] {
+                std::printf("%s", app::CheckFolders(o).c_str());
+                return 0;
+            },
+            true);
+        ASSERT_EQ(r.status, 0) << r.output;
+        if (c.want.empty())
+            EXPECT_EQ(r.output, "") << static_cast<int>(c.mode);
+        else
+            EXPECT_NE(r.output.find(c.want), std::string::npos)
+                << static_cast<int>(c.mode) << " -> " << r.output;
+        fs::permissions(folder, perms::all);
+        fs::remove(folder);
+    }
 }
 
 TEST(OptionsTest, UsageListsEveryFlag) {

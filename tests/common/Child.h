@@ -1,4 +1,4 @@
-#include "Child.h"
+#pragma once
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -6,12 +6,21 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <string>
 
-namespace {
-constexpr uid_t Nobody = 65534;
-}
+namespace testkit {
 
-ChildResult RunChild(const std::function<int()>& body, bool asPlayer) {
+// Runs `body` in a forked child with its standard output and error sent back to the test.
+// With `asPlayer`, a test run as root drops to the user "nobody" first, so file modes bind as
+// they do for a player (root reads a chmod 000 file and writes into a read-only folder).
+struct ChildResult {
+    int status = -1;  // the exit status, or 128 + the signal
+    std::string output;
+};
+
+inline ChildResult RunChild(const std::function<int()>& body, bool asPlayer) {
+    constexpr uid_t Nobody = 65534;
     ChildResult r;
     int pipefd[2];
     if (pipe(pipefd) != 0) return r;
@@ -39,3 +48,5 @@ ChildResult RunChild(const std::function<int()>& body, bool asPlayer) {
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     return r;
 }
+
+}  // namespace testkit
