@@ -11,9 +11,11 @@ namespace engine {
 
 namespace {
 
+// Every part, empty ones included ("a/" is "a" and ""); an empty path has none.
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> parts;
-    while (!path.empty()) {
+    if (path.empty()) return parts;
+    for (;;) {
         auto slash = path.find('/');
         parts.push_back(path.substr(0, slash));
         if (slash == std::string_view::npos) break;

@@ -17,6 +17,8 @@ GameObject* Scene::FindRoot(std::string_view name) const {
 
 GameObject* Scene::Find(std::string_view path) const {
     auto slash = path.find('/');
+    // "Root/" names no object: names reach here from the host and scripts as well.
+    if (slash != std::string_view::npos && slash + 1 == path.size()) return nullptr;
     GameObject* root = FindRoot(path.substr(0, slash));
     if (!root || slash == std::string_view::npos) return root;
     return root->FindChild(path.substr(slash + 1));

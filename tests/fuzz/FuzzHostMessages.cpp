@@ -1,8 +1,11 @@
 // Messages from the host into the bridge: whatever the names, methods and arguments, nothing
 // crashes, and the waiting video callback runs exactly for a well-formed success message.
 //
-// Input: the first byte picks the form. Even: the bridge's own object and method, the rest is
-// the argument. Odd: "object\nmethod\nargument" (the argument may hold more lines).
+// Input: the first byte picks the form. Bit 0 clear: the bridge's own object and method, the
+// rest is the argument; set: "object\nmethod\nargument" (the argument may hold more lines).
+// Bit 1 set: the next two bytes (little-endian) are a count of characters put before the
+// argument, blanks or, with bit 2, zeros, so huge arguments of every size come up; with bit 3
+// the count is taken near the host's limit on argument length, where a message is refused.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,17 +55,27 @@ bool RunsTheCallback(std::string_view object, std::string_view method, std::stri
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World world;
     std::string_view in(reinterpret_cast<const char*>(data), size);
-    std::string_view object = game::AndroidTool::objName, method = "AdSuccessCallBack", arg;
-    if (!in.empty() && (static_cast<unsigned char>(in[0]) & 1) == 0) {
-        arg = in.substr(1);
+    const unsigned form = in.empty() ? 1 : static_cast<unsigned char>(in[0]);
+    in = in.empty() ? in : in.substr(1);
+    std::size_t pad = 0;
+    if ((form & 2) != 0 && in.size() >= 2) {
+        pad = static_cast<unsigned char>(in[0]) |
+              static_cast<std::size_t>(static_cast<unsigned char>(in[1])) << 8;
+        if ((form & 8) != 0) pad = engine::Host::MaxArgLength - 8 + pad % 16;
+        in = in.substr(2);
+    }
+    std::string_view object = game::AndroidTool::objName, method = "AdSuccessCallBack", rest;
+    if ((form & 1) == 0) {
+        rest = in;
     } else {
-        in = in.empty() ? in : in.substr(1);
         auto a = in.find('\n');
         auto b = a == std::string_view::npos ? a : in.find('\n', a + 1);
         object = in.substr(0, a);
         method = a == std::string_view::npos ? std::string_view() : in.substr(a + 1, b - a - 1);
-        arg = b == std::string_view::npos ? std::string_view() : in.substr(b + 1);
+        rest = b == std::string_view::npos ? std::string_view() : in.substr(b + 1);
     }
+    const std::string padded = std::string(pad, (form & 4) != 0 ? '0' : ' ') + std::string(rest);
+    const std::string_view arg = padded;
 
     int runs = 0;
     game::AndroidTool::single().CallAdEvent(game::AndroidToolEnum::OnAdd, [&runs] { ++runs; });

@@ -240,6 +240,9 @@ TEST_F(SceneTest, FindByPathIncludesInactiveChildrenButGlobalFindDoesNot) {
     b1->SetActive(true);
     EXPECT_EQ(GameObject::Find("Button1"), b1);
     EXPECT_EQ(GameObject::Find("Panel/Buttons/Button1"), b1);
+    // A path with an empty part names nothing (the host sends "AndroidObj/" at times).
+    for (const char* odd : {"Panel/", "Panel/Buttons/", "Panel//Buttons", "/Panel", "/"})
+        EXPECT_EQ(GameObject::Find(odd), nullptr) << odd;
 }
 
 }  // namespace
