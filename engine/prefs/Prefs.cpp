@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -524,11 +525,16 @@ bool Prefs::Commit(std::span<const Change> changes, bool closing) {
         Failed(changes, "not saved: the store is not open", false);
         return false;
     }
-    // Values that failed before go first, so the newer ones win in the same transaction.
+    // Values that failed before go first; one this call sets anew is left out, so a key is
+    // written, traced and named once.
     std::vector<Change> all;
-    for (const auto& [key, owned] : _pending)
+    for (const auto& [key, owned] : _pending) {
+        if (std::any_of(changes.begin(), changes.end(),
+                        [&](const Change& c) { return c.key == key; }))
+            continue;
         all.push_back(
             {Change::Op::Set, key, std::visit([](const auto& v) { return Value(v); }, owned)});
+    }
     all.insert(all.end(), changes.begin(), changes.end());
     if (all.empty()) return true;
 

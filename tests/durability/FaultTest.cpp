@@ -176,6 +176,34 @@ TEST_F(FaultTest, ADiskFullAtTheFirstStartLeavesNoStoreBehind) {
     EXPECT_EQ(Events("prefs_error").size(), failedStarts);
 }
 
+// A key refused twice is one value waiting, the newer: named once in each line, and written
+// and traced once when the disk has room again.
+TEST_F(FaultTest, ANewerValueReplacesTheRefusedOneForTheSameKey) {
+    const fs::path data = dir / "data";
+    Prefs p;
+    ASSERT_TRUE(p.Open(data));
+    auto& plan = faulty::Reset();
+    plan.failFrom = 1;
+    plan.errorCode = SQLITE_FULL;
+    EXPECT_FALSE(p.SetInt("Coin_0", 100));
+    EXPECT_FALSE(p.SetTogether({{"Coin_0", 200}, {"EquipData2", 1}}));
+    EXPECT_FALSE(p.SetInt("Coin_0", 300));
+    faulty::Reset();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& [level, text] : lines) {
+        const auto first = text.find("'Coin_0'");
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find("'Coin_0'", first + 1), std::string::npos) << text;
+    }
+    ASSERT_TRUE(p.SetInt("Mission1", 1));
+    EXPECT_EQ(on_disk::Value(data / Prefs::FileName, "Coin_0"), "300");
+    EXPECT_EQ(on_disk::Value(data / Prefs::FileName, "EquipData2"), "1");
+    std::vector<int> coins;
+    for (const auto& e : Events("prefs_write"))
+        if (e["key"] == "Coin_0") coins.push_back(e["value"]);
+    EXPECT_EQ(coins, std::vector<int>{300}) << "never traced with a value it did not keep";
+}
+
 // An empty file left by an earlier start on a full disk is neither damage nor kept.
 TEST_F(FaultTest, AnEmptyStoreOnAFullDiskIsLeftAsItIs) {
     const fs::path data = dir / "data";
