@@ -6,20 +6,21 @@
 
 #include "app/WindowIcon.h"
 #include "engine/render/Texture.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(WindowIconTest, RowsGoTopFirstAsTheWindowSystemWantsThem) {
-    fs::path file = fs::temp_directory_path() / ("jw-icon-" + std::to_string(getpid()) + ".png");
+    const ::testkit::ScratchDir dir("jw-icon");
+    const fs::path file = dir / "icon.png";
     engine::Texture t(2, 2);
     t.SetPixel8(0, 1, {255, 0, 0, 255});  // top left (y = 0 is the bottom row)
     t.SetPixel8(1, 1, {0, 255, 0, 255});
     t.SetPixel8(0, 0, {0, 0, 255, 128});
     ASSERT_TRUE(t.SavePng(file));
     auto icon = app::LoadWindowIcon(file);
-    fs::remove(file);
     ASSERT_FALSE(icon.Empty());
     EXPECT_EQ(icon.size, glm::ivec2(2, 2));
     const std::vector<std::uint8_t> want = {255, 0, 0,   255, 0, 255, 0, 255,
