@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -11,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/SyntheticInput.h"
 #include "engine/ui/RectTransform.h"
@@ -22,6 +25,7 @@
 #include "game/gameplay/PlayerController.h"
 #include "game/guide/GuideBase.h"
 #include "game/guide/GuidePanel.h"
+#include "game/services/ObjectPool.h"
 #include "game/ui/MissionButton.h"
 #include "game/ui/TipPanel.h"
 #include "game/ui/WinPanel.h"
@@ -88,6 +92,20 @@ std::string Seconds(double s) {
     std::ostringstream out;
     out << s;
     return out.str();
+}
+
+// Every object of the loaded scenes, inactive ones included.
+std::size_t ObjectsAlive() {
+    std::function<std::size_t(const engine::GameObject&)> count =
+        [&](const engine::GameObject& go) -> std::size_t {
+        std::size_t n = 1;
+        for (std::size_t i = 0; i < go.ChildCount(); ++i) n += count(*go.Child(i));
+        return n;
+    };
+    std::size_t n = 0;
+    for (auto* scene : engine::Engine::Current().Scenes().LoadedScenes())
+        for (auto& root : scene->Roots()) n += count(*root);
+    return n;
 }
 
 }  // namespace
@@ -344,7 +362,12 @@ bool Autoplay::OnWinPanel() {
         engine::Log::Info("autoplay: mission " + std::to_string(_mission) + " won (" +
                           std::to_string(_wins) + " of " + std::to_string(_missions) + ", " +
                           std::to_string(static_cast<int>(seconds)) + " s with the panel)");
-        engine::Trace::Emit("autoplay", {{"step", "won"}, {"mission", _mission}, {"wins", _wins}});
+        // What a long run watches for growth: the scenes' objects and the pool's idle ones.
+        engine::Trace::Emit("autoplay", {{"step", "won"},
+                                         {"mission", _mission},
+                                         {"wins", _wins},
+                                         {"objects", ObjectsAlive()},
+                                         {"pooled", game::ObjectPool::GetInstance().IdleTotal()}});
         return true;
     }
     const int last = game::Constants::MissionCount - 1;

@@ -1,6 +1,7 @@
 #include "engine/platform/Platform.h"
 
 #include <charconv>
+#include <csignal>
 #include <glm/common.hpp>
 
 #include "engine/core/Engine.h"
@@ -26,15 +27,34 @@ std::optional<int> ParseSide(std::string_view text) {
     return value;
 }
 
+// Set by SIGINT or SIGTERM while a headless platform lives.
+volatile std::sig_atomic_t s_interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    s_interrupted = 1;
+}
+
 // No window system: a fixed screen and a clipboard that lives as long as the platform.
+// Ctrl-C or a polite kill ends the run at the next frame, the way closing a window does, so
+// a long headless run (a soak, a bot) still closes its trace and saves and exits checked.
 class HeadlessPlatform final : public Platform {
   public:
-    explicit HeadlessPlatform(glm::ivec2 size) : _size(glm::max(size, glm::ivec2(1))) {}
+    explicit HeadlessPlatform(glm::ivec2 size) : _size(glm::max(size, glm::ivec2(1))) {
+        s_interrupted = 0;
+        _oldInt = std::signal(SIGINT, OnInterrupt);
+        _oldTerm = std::signal(SIGTERM, OnInterrupt);
+    }
+    ~HeadlessPlatform() override {
+        if (_oldInt != SIG_ERR) std::signal(SIGINT, _oldInt);
+        if (_oldTerm != SIG_ERR) std::signal(SIGTERM, _oldTerm);
+    }
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
     bool IsHeadless() const override { return true; }
     bool PumpEvents(Input& input) override {
         input.SetScreenSize(glm::vec2(_size));
-        return !QuitPending();
+        return !QuitPending() && !s_interrupted;
     }
     glm::ivec2 DrawableSize() const override { return _size; }
     std::string ClipboardText() const override { return _clipboard; }
@@ -46,6 +66,8 @@ class HeadlessPlatform final : public Platform {
   private:
     glm::ivec2 _size;
     std::string _clipboard;
+    using Handler = void (*)(int);
+    Handler _oldInt = SIG_ERR, _oldTerm = SIG_ERR;
 };
 
 }  // namespace

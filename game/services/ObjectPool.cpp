@@ -69,4 +69,10 @@ std::size_t ObjectPool::IdleCount(std::string_view key) const {
     return it == _pool.end() ? 0 : it->second.size();
 }
 
+std::size_t ObjectPool::IdleTotal() const {
+    std::size_t n = 0;
+    for (const auto& [key, idle] : _pool) n += idle.size();
+    return n;
+}
+
 }  // namespace game

@@ -43,6 +43,8 @@ class ObjectPool : public Singleton<ObjectPool> {
 
     // Idle entries filed under `key`, destroyed ones not yet dropped included.
     std::size_t IdleCount(std::string_view key) const;
+    // Idle entries under every key (a long run checks the pool stops growing).
+    std::size_t IdleTotal() const;
 
   private:
     friend class Singleton<ObjectPool>;

@@ -2,10 +2,17 @@
 // what the store keeps, a second run on the same saves, a gun bought with earned coins, and
 // the failures it reports.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "Run.h"
 
@@ -187,6 +194,47 @@ TEST_F(AutoplayTest, FailuresSayWhyAndExitNonZero) {
     auto errors = Events(slow.trace, "error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(Events(slow.trace, "win").empty());
+}
+
+TEST_F(AutoplayTest, AnInterruptEndsALongHeadlessRunCleanly) {
+    auto dir = Folder("autoplay-interrupt");
+    auto trace = dir / "trace.jsonl";
+    const std::string data = (dir / "data").string(), traceFile = trace.string();
+    const std::string out = (dir / "out.txt").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execl(JW_PROGRAM, JW_PROGRAM, "--headless", "--autoplay", "10000", "--data-dir",
+              data.c_str(), "--trace", traceFile.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Once the first mission is won, as Ctrl-C would.
+    bool won = false;
+    for (int i = 0; i < 1200 && !won; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            won = won || line.find("\"step\":\"won\"") != std::string::npos;
+    }
+    kill(pid, SIGINT);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(won);
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    // The trace was closed whole, and the coins of that win are in the store.
+    auto events = ReadTrace(trace);
+    std::ifstream raw(trace);
+    std::string text((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    auto coins = Events(events, "coins");
+    ASSERT_GE(coins.size(), 4u);
+    EXPECT_EQ(StoredValue(dir / "data" / "prefs.sqlite3", "Coin_0"),
+              std::to_string(coins.back()["balance"].get<int>()));
 }
 
 }  // namespace
