@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/VideoOverlay.h"
-#include "app/autoplay/Autoplay.h"
 #include "app/Viewer.h"
 #include "app/WindowIcon.h"
+#include "app/autoplay/Autoplay.h"
 #include "app/cli/Folders.h"
 #include "app/script/Script.h"
 #include "engine/assets/AssetLoaders.h"
@@ -195,6 +195,8 @@ bool StartBackends(Run& run, const Options& options) {
         run.platform->SetResizeListener(
             [r = run.renderer.get()](int width, int height) { r->SetViewport(width, height); });
     }
+    const auto& safe = options.safeInsets;  // left, top, right, bottom
+    run.platform->SetSafeInsets(glm::vec4(safe[0], safe[3], safe[2], safe[1]));
     run.platform->Install(engine);
 
     run.audio.emplace(options.headless ? engine::AudioSystem::Mode::Silent
@@ -366,9 +368,9 @@ GameRun::GameRun(const Options& options) : _s(std::make_unique<State>(options)) 
     if (s.options.autoplay)
         s.run->bot = std::make_unique<autoplay::Autoplay>(
             s.run->engine, s.run->synthetic, *s.options.autoplay,
-            autoplay::Autoplay::Choices{s.options.autoplayGun, s.options.autoplayFrom,
-                                        s.options.autoplayLimit.value_or(
-                                            autoplay::Autoplay::MissionLimit)});
+            autoplay::Autoplay::Choices{
+                s.options.autoplayGun, s.options.autoplayFrom,
+                s.options.autoplayLimit.value_or(autoplay::Autoplay::MissionLimit)});
     s.loop.emplace(!s.options.headless && !s.run->script);
     s.over = false;
     s.status = 0;
@@ -408,6 +410,10 @@ void GameRun::UseVirtualClock() {
 
 void GameRun::Screenshot(const std::filesystem::path& file) {
     if (_s->run && _s->run->renderer) _s->run->pendingShots.push_back(file);
+}
+
+void GameRun::SetDrawing(bool on) {
+    if (_s->run && _s->run->renderer) _s->run->renderer->SetDrawing(on);
 }
 
 int RunGame(const Options& options) {

@@ -49,6 +49,8 @@ class GameRun {
     engine::Engine& GetEngine();
     void UseVirtualClock();
     void Screenshot(const std::filesystem::path& file);
+    // False: frames are run but not drawn until drawing is on again.
+    void SetDrawing(bool on);
 
     struct State;
 

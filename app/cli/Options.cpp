@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -31,6 +32,19 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     if (x == std::string::npos) return false;
     return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= 64 &&
            h >= 64 && w <= 16384 && h <= 16384;
+}
+
+// "L,T,R,B": four whole pixel counts from 0 to 4096.
+bool ParseInsets(const std::string& text, std::array<int, 4>& out) {
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::size_t comma = text.find(',', start);
+        if ((i < 3) == (comma == std::string::npos)) return false;
+        std::string part = text.substr(start, i < 3 ? comma - start : std::string::npos);
+        if (!ParseNumber(part, out[i]) || out[i] < 0 || out[i] > 4096) return false;
+        start = comma + 1;
+    }
+    return true;
 }
 
 bool ParseSeconds(const std::string& text, double& out) {
@@ -87,6 +101,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"--size",
          {[&](const std::string& v) { return o.sizeGiven = ParseSize(v, o.width, o.height); },
           "WIDTHxHEIGHT, each 64 to 16384, such as 1280x720"}},
+        {"--safe-area",
+         {[&](const std::string& v) { return ParseInsets(v, o.safeInsets); },
+          "LEFT,TOP,RIGHT,BOTTOM pixels, each 0 to 4096, such as 88,0,88,42"}},
         {"--data-dir",
          {[&](const std::string& v) {
               o.dataDir = v;
@@ -273,6 +290,8 @@ std::string Usage() {
            "  --fullscreen          open full screen\n"
            "  --windowed            open in a window (the default)\n"
            "  --size WxH            window size in pixels (default 1280x720; headless 1920x1080)\n"
+           "  --safe-area L,T,R,B   keep controls this many pixels from the left, top, right\n"
+           "                        and bottom edges, as a phone's notch would (default 0)\n"
            "  --screenshot FILE     save the frame as a PNG and quit, after --after seconds\n"
            "  --after S             when to take the screenshot (default 1)\n"
            "  --seed N              seed the random source (repeatable runs)\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,7 +22,8 @@ struct Options {
     WindowMode windowMode = WindowMode::Default;
     int width = 1280;
     int height = 720;
-    bool sizeGiven = false;  // --size: headless runs use it as their screen too
+    bool sizeGiven = false;           // --size: headless runs use it as their screen too
+    std::array<int, 4> safeInsets{};  // --safe-area: left, top, right, bottom pixels
 
     std::filesystem::path dataDir;    // empty: the usual place
     std::filesystem::path assetsDir;  // empty: the build's assets folder
@@ -29,15 +31,15 @@ struct Options {
     std::filesystem::path scriptPath;
     std::filesystem::path screenshotPath;
     double screenshotAfter = 1.0;
-    std::optional<int> mission;  // start straight in this mission
-    bool opening = false;        // with --mission: play its opening (guide, dialog) too
-    std::optional<int> autoplay;     // the bot plays this many missions to the win
-    std::optional<int> autoplayGun;   // the gun the bot buys and equips in the shop
-    std::optional<int> autoplayFrom;  // the mission the bot picks in the list first
+    std::optional<int> mission;           // start straight in this mission
+    bool opening = false;                 // with --mission: play its opening (guide, dialog) too
+    std::optional<int> autoplay;          // the bot plays this many missions to the win
+    std::optional<int> autoplayGun;       // the gun the bot buys and equips in the shop
+    std::optional<int> autoplayFrom;      // the mission the bot picks in the list first
     std::optional<double> autoplayLimit;  // game seconds the bot may take for a mission
-    std::string viewModel;       // show one mission object instead of playing
-    bool uiDemo = false;         // show the interface demo instead of playing
-    unsigned seed = 0;           // 0: from the clock
+    std::string viewModel;                // show one mission object instead of playing
+    bool uiDemo = false;                  // show the interface demo instead of playing
+    unsigned seed = 0;                    // 0: from the clock
     // The host activity: "desktop", "free" or "scripted"; empty picks desktop in a window
     // and scripted headless.
     std::string host;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ class Input {
     // Screen size in pixels (the window's drawable size, or the headless size).
     glm::vec2 ScreenSize() const { return _screen; }
     void SetScreenSize(glm::vec2 size) { _screen = size; }
+    // Pixels at each edge that a notch, rounded corners or system bars cover, where
+    // controls must not go: x left, y bottom, z right, w top. Zero on a desktop.
+    glm::vec4 SafeInsets() const { return _safeInsets; }
+    void SetSafeInsets(glm::vec4 insets) { _safeInsets = insets; }
 
     void PushPointer(const PointerEvent& e) { _pointerEvents.push_back(e); }
     // The event system takes the frame's pointer events once per frame.
@@ -78,6 +83,7 @@ class Input {
 
   private:
     glm::vec2 _screen{1280.0f, 720.0f};
+    glm::vec4 _safeInsets{0.0f};
     glm::vec2 _mouse{0.0f};
     std::vector<PointerEvent> _pointerEvents;
     std::set<std::string> _held, _pressed, _released;

@@ -102,7 +102,9 @@ void Platform::Install(Engine& engine) {
     Uninstall();
     _engine = &engine;
     engine.GetInput().SetScreenSize(glm::vec2(DrawableSize()));
+    engine.GetInput().SetSafeInsets(_safeInsets);
     _hook = engine.AddHook(FramePhase::Input, [this](float) {
+        _engine->GetInput().SetSafeInsets(_safeInsets);
         if (!PumpEvents(_engine->GetInput())) _engine->RequestQuit();
     });
     if (_quitPending) engine.RequestQuit();

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <glm/common.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +96,11 @@ class Platform {
     virtual std::string ClipboardText() const = 0;
     virtual bool SetClipboardText(const std::string& text) = 0;
 
+    // Pixels at the left, bottom, right and top edges that controls keep clear of (a
+    // phone's notch and rounded corners); Input carries them from the next frame on.
+    void SetSafeInsets(glm::vec4 pixels) { _safeInsets = glm::max(pixels, glm::vec4(0.0f)); }
+    glm::vec4 SafeInsets() const { return _safeInsets; }
+
     // Ends the program at the end of the current frame.
     void RequestQuit();
 
@@ -108,6 +115,7 @@ class Platform {
     int _hook = 0;
     bool _quitPending = false;
     ResizeListener _onResize;
+    glm::vec4 _safeInsets{0.0f};
     Platform* _previous = nullptr;
 };
 

@@ -157,7 +157,7 @@ void Renderer::RemoveOverlay(int id) {
 
 void Renderer::RenderFrame() {
     _drawCalls = 0;
-    if (!_ok) return;
+    if (!_ok || !_drawing) return;
     glViewport(0, 0, _width, _height);
     RenderScene();
     _ui.Clear();

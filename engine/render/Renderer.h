@@ -37,6 +37,9 @@ class Renderer {
     bool Ok() const { return _ok; }
     // The renderer made last that is still alive and usable, or nullptr (headless runs).
     static Renderer* Current();
+    // False: frames are not drawn at all (tests that look only at a few frames of a long
+    // run on a software renderer).
+    void SetDrawing(bool on) { _drawing = on; }
 
     // Registers RenderFrame as the engine's Render hook (removed again on destruction).
     void Install(Engine& engine);
@@ -85,6 +88,7 @@ class Renderer {
                     Carried carried);
 
     bool _ok = false;
+    bool _drawing = true;
     bool _counted = false;  // holds the GL context open (see the destructor)
     int _width = 1280;
     int _height = 720;

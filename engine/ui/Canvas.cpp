@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/FieldReader.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
@@ -78,9 +79,18 @@ void Canvas::UpdateScreen(glm::vec2 screen) {
     _scale = ScaleFor(screen, referenceResolution, match);
     if (_scale <= 0.0f || !std::isfinite(_scale)) _scale = 1.0f;
 
-    // World placement: centred on the screen, unrotated, scaled by the factor. A plain
+    // The safe area: never more than half the screen off either side.
+    _insets = glm::vec4(0.0f);
+    if (fitSafeArea)
+        if (auto* engine = Engine::TryCurrent())
+            _insets = glm::clamp(engine->GetInput().SafeInsets(), glm::vec4(0.0f),
+                                 glm::vec4(screen * 0.45f, screen * 0.45f));
+    const glm::vec2 lo(_insets.x, _insets.y), hi(screen.x - _insets.z, screen.y - _insets.w);
+    const glm::vec2 area = hi - lo;
+
+    // World placement: centred on the safe area, unrotated, scaled by the factor. A plain
     // parent (a game root holding the canvas) is undone in the local placement.
-    glm::vec3 worldPos(screen * 0.5f, 0.0f);
+    glm::vec3 worldPos((lo + hi) * 0.5f, 0.0f);
     glm::vec3 localPos = worldPos;
     glm::quat localRot(1.0f, 0.0f, 0.0f, 0.0f);
     glm::vec3 localScale(_scale);
@@ -94,8 +104,7 @@ void Canvas::UpdateScreen(glm::vec2 screen) {
     if (glm::abs(glm::dot(rt->LocalRotation(), localRot)) < 0.99999f)
         rt->SetLocalRotation(localRot);
     rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta(screen / _scale -
-                     rt->ParentRect().Size() * (rt->AnchorMax() - rt->AnchorMin()));
+    rt->SetSizeDelta(area / _scale - rt->ParentRect().Size() * (rt->AnchorMax() - rt->AnchorMin()));
     if (!Near(rt->LocalPosition(), localPos)) rt->SetLocalPosition(localPos);
 }
 
@@ -134,6 +143,7 @@ void Canvas::ReadFields(FieldReader& reader) {
     reader.Read("matchWidthOrHeight", matchWidthOrHeight);
     reader.Read("matchByAspect", matchByAspect);
     reader.Read("widthMatchAspect", widthMatchAspect);
+    reader.Read("fitSafeArea", fitSafeArea);
     reader.Read("sortOrder", sortOrder);
     reader.Read("raycastTarget", raycastTarget);
     reader.ReadRef("worldCamera", worldCamera);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -32,6 +33,10 @@ class Canvas : public Component {
     // with the default square, at least 0.866 of the reference width wide (at 4:3).
     bool matchByAspect = false;
     float widthMatchAspect = 1.0f;
+    // When set, the canvas's rect covers only the screen's safe area (Input::SafeInsets):
+    // everything laid out in it keeps clear of a notch and rounded corners. The scale
+    // still follows the whole screen.
+    bool fitSafeArea = false;
     int sortOrder = 0;
     // False: nothing under this canvas takes pointer events.
     bool raycastTarget = true;
@@ -42,6 +47,9 @@ class Canvas : public Component {
     // Window height / reference height with the default match.
     float ScaleFactor() const { return _scale; }
     glm::vec2 ScreenSize() const { return _screen; }
+    // The safe area's insets this canvas was last laid out with, in pixels (zero unless
+    // fitSafeArea).
+    glm::vec4 SafeInsets() const { return _insets; }
     RectTransform* Rect() const;
     bool IsRootCanvas() const;
     // The root canvas this object belongs to (nearest enabled Canvas ancestor that is a
@@ -67,6 +75,7 @@ class Canvas : public Component {
   private:
     float _scale = 1.0f;
     glm::vec2 _screen{0.0f};
+    glm::vec4 _insets{0.0f};
     long long _enableSerial = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -30,6 +31,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
     ComponentRegistry::Register<ScrollRect>("ScrollRect");
     ComponentRegistry::Register<RectMask>("RectMask");
+    ComponentRegistry::Register<SafeArea>("SafeArea");
     ComponentRegistry::Register<PointerListener>("PointerListener");
 }
 

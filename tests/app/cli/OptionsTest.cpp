@@ -31,9 +31,9 @@ TEST(OptionsTest, MissionShortcutSkipsTheOpeningUnlessAsked) {
 }
 
 TEST(OptionsTest, ValuesArriveSeparateOrAfterEquals) {
-    auto r =
-        ParseOptions({"--headless", "--seconds", "2.5", "--mission=3", "--size", "800x600",
-                      "--trace", "t.jsonl", "--data-dir=/tmp/x", "--fullscreen", "--seed", "42"});
+    auto r = ParseOptions({"--headless", "--seconds", "2.5", "--mission=3", "--size", "800x600",
+                           "--trace", "t.jsonl", "--data-dir=/tmp/x", "--fullscreen", "--seed",
+                           "42", "--safe-area", "88,0,44,21"});
     ASSERT_TRUE(r.options) << r.error;
     const Options& o = *r.options;
     EXPECT_TRUE(o.headless);
@@ -41,6 +41,8 @@ TEST(OptionsTest, ValuesArriveSeparateOrAfterEquals) {
     EXPECT_EQ(*o.mission, 3);
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 600);
+    EXPECT_TRUE(o.sizeGiven);
+    EXPECT_EQ(o.safeInsets, (std::array<int, 4>{88, 0, 44, 21}));
     EXPECT_EQ(o.tracePath, "t.jsonl");
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_EQ(o.windowMode, Options::WindowMode::Fullscreen);
@@ -48,8 +50,8 @@ TEST(OptionsTest, ValuesArriveSeparateOrAfterEquals) {
 }
 
 TEST(OptionsTest, AutoplayTakesItsCountGunFirstMissionAndLimit) {
-    auto r = ParseOptions({"--headless", "--autoplay", "8", "--gun", "3", "--from=2", "--limit",
-                           "90.5"});
+    auto r = ParseOptions(
+        {"--headless", "--autoplay", "8", "--gun", "3", "--from=2", "--limit", "90.5"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(*r.options->autoplay, 8);
     EXPECT_EQ(*r.options->autoplayGun, 3);
@@ -78,6 +80,11 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithOneClearLine) {
         {{"--size", "800"}, "--size"},
         {{"--size", "10x10"}, "--size"},
         {{"--size", "800x600x2"}, "--size"},
+        {{"--safe-area", "10,10,10"}, "--safe-area"},
+        {{"--safe-area", "10,10,10,10,10"}, "--safe-area"},
+        {{"--safe-area", "10,-1,10,10"}, "--safe-area"},
+        {{"--safe-area", "10,,10,10"}, "--safe-area"},
+        {{"--safe-area", "10,10,10,5000"}, "--safe-area"},
         {{"--mission", "8"}, "--mission"},
         {{"--mission", "-1"}, "--mission"},
         {{"--headless=yes"}, "takes no value"},
@@ -238,8 +245,8 @@ TEST(OptionsTest, UsageListsEveryFlag) {
     std::string usage = app::Usage();
     for (const char* flag :
          {"--headless", "--seconds", "--frames", "--mission", "--script", "--trace", "--data-dir",
-          "--fullscreen", "--windowed", "--size", "--screenshot", "--after", "--version", "--help",
-          "--host", "desktop", "free", "scripted"})
+          "--fullscreen", "--windowed", "--size", "--safe-area", "--screenshot", "--after",
+          "--version", "--help", "--host", "desktop", "free", "scripted"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 
