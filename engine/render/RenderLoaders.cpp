@@ -83,7 +83,7 @@ void RegisterRenderLoaders() {
             std::string error;
             auto mesh = ReadMeshFile(f, &error);
             if (!mesh) {
-                Log::Error("Mesh loader: " + f.string() + ": " + error);
+                Log::Error("Mesh loader: " + error);  // names the file
                 return nullptr;
             }
             return std::make_shared<MeshData>(std::move(*mesh));

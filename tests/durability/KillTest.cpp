@@ -5,13 +5,19 @@
 // before a random one of its file operations (inside a journal write, a sync, the commit).
 //
 // JW_KILLS=100 runs 100 kills of each kind (the default suite runs fewer).
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <random>
 
 #include "FaultyVfs.h"
@@ -161,6 +167,98 @@ class KillTest : public DurabilityTest {
                         total.count);
     }
 };
+
+// The real program, killed with SIGKILL while it saves: the bot plays missions from the
+// health screen (the privacy terms, a gun equipped, the first mission's opening, every win's
+// pay, the next mission opened), and the kill lands a random moment after a random one of
+// its traced writes, often inside the next. After each kill the store is whole and holds
+// every write the trace shows: the bot only earns, so no stored number may be below its
+// last traced value. The next round goes on from what the last one kept.
+TEST_F(KillTest, TheProgramKilledWhileItSavesKeepsEveryTracedWrite) {
+    std::mt19937 rng(20261224);
+    const fs::path data = dir / "program";
+    const fs::path file = data / Prefs::FileName;
+    std::map<std::string, int> traced;  // the last traced value of each key, over all rounds
+    const int kills = Kills();
+    int killed = 0, writes = 0;
+    for (int round = 0; round < kills && !HasFailure(); ++round) {
+        const fs::path trace = dir / ("program-" + std::to_string(round) + ".jsonl");
+        const int afterWrite = std::uniform_int_distribution<int>(1, 14)(rng);
+        const auto pause =
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng));
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(JW_PROGRAM, JW_PROGRAM, "--headless", "--autoplay", "8", "--data-dir",
+                  data.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Watches the trace grow; kills once the chosen write is in it and the pause is over.
+        int status = 0;
+        bool over = false;
+        std::size_t seen = 0;
+        std::string text;
+        std::optional<std::chrono::steady_clock::time_point> due;
+        while (!over) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                over = true;
+                break;
+            }
+            if (!due) {
+                std::ifstream in(trace);
+                in.seekg(static_cast<std::streamoff>(seen));
+                std::string more((std::istreambuf_iterator<char>(in)), {});
+                seen += more.size();
+                text += more;
+                std::size_t count = 0;
+                for (auto at = text.find("\"prefs_write\""); at != std::string::npos;
+                     at = text.find("\"prefs_write\"", at + 1))
+                    ++count;
+                if (count >= static_cast<std::size_t>(afterWrite))
+                    due = std::chrono::steady_clock::now() + pause;
+            } else if (std::chrono::steady_clock::now() >= *due) {
+                kill(pid, SIGKILL);
+                ASSERT_EQ(waitpid(pid, &status, 0), pid);
+                over = true;
+                break;
+            }
+            sched_yield();
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "round " << round << ": the program failed by itself, status " << status;
+        if (WIFSIGNALED(status)) ++killed;
+
+        const std::string at = "round " + std::to_string(round);
+        ASSERT_EQ(on_disk::IntegrityCheck(file), "ok") << at;
+        std::ifstream lines(trace);
+        for (std::string line; std::getline(lines, line);) {
+            // A line the kill cut short was never a whole event.
+            auto e = nlohmann::json::parse(line, nullptr, false);
+            if (e.is_discarded() || e.value("event", "") != "prefs_write" ||
+                !e["value"].is_number_integer())
+                continue;
+            traced[e["key"]] = e["value"].get<int>();
+            ++writes;
+        }
+        for (const auto& [key, value] : traced) {
+            auto stored = on_disk::Value(file, key);
+            ASSERT_TRUE(stored.has_value()) << at << ": " << key << " was traced, not stored";
+            EXPECT_GE(std::stoi(*stored), value) << at << ": " << key << " lost a traced write";
+        }
+    }
+    for (const auto& name : Names(data))
+        EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name << ": set aside as damaged";
+    EXPECT_GT(killed, kills / 2) << "most rounds were killed, not played out";
+    EXPECT_TRUE(traced.contains("Mission1")) << "a win opened the next mission";
+    if (!HasFailure())
+        std::printf(
+            "the program: %d of %d runs killed while saving, %d traced writes, none "
+            "lost\n",
+            killed, kills, writes);
+}
 
 TEST_F(KillTest, KilledFromOutsideAtRandomMoments) {
     Run(false, 20261224);

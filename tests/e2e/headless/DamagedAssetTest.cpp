@@ -1,8 +1,14 @@
 // Every kind of content file removed or damaged in turn, on a copy of the built content:
-// the real program starts, or refuses with a line naming the file; it never crashes.
+// the real program starts, or refuses with a line naming the file; it never crashes. Each
+// file is met by the runs that read it: a mission object's files by a look at that object,
+// the rest by a start in the first mission and a start through the health screen to the
+// menus. CTest runs one file of each kind; JW_EVERY_ASSET=1 test_e2e_headless
+// --gtest_filter='*DamagedAsset*' runs every file of the content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -37,13 +43,63 @@ void FolderInstead(const fs::path& file, const std::string&) {
     fs::create_directories(file);
 }
 
+// The first file with `ext` in a folder of the content, by name.
+std::string FirstIn(const std::string& folder, const std::string& ext) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::path(JW_TEST_ASSETS) / folder))
+        if (e.path().extension() == ext) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names.empty() ? std::string("missing") + ext : names.front();
+}
+
 const Damage Damages[] = {{"removed", Removed},
                           {"halved", Halved},
                           {"scrambled", Scrambled},
                           {"emptied", Emptied},
                           {"a folder in its place", FolderInstead}};
 
-class DamagedAssetTest : public ::testing::TestWithParam<const char*> {};
+// The runs that read `rel`: a mission object ("3_Quarn" in its name) is looked at alone.
+std::vector<std::vector<std::string>> RunsFor(const std::string& rel) {
+    const std::string stem = fs::path(rel).filename().string();
+    if (stem.size() > 2 && std::isdigit(static_cast<unsigned char>(stem[0])) && stem[1] == '_')
+        return {{"--view", stem.substr(0, stem.find('.')), "--frames", "20"}};
+    return {{"--mission", "0", "--frames", "40"}, {"--seconds", "3"}};
+}
+
+// One file of each kind, or with JW_EVERY_ASSET set, every file of the built content.
+std::vector<std::string> Files() {
+    if (const char* every = std::getenv("JW_EVERY_ASSET"); every && *every && *every != '0') {
+        std::vector<std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(JW_TEST_ASSETS))
+            if (e.is_regular_file() && e.path().filename() != "README.md")
+                all.push_back(fs::relative(e.path(), JW_TEST_ASSETS).generic_string());
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+    return {"Scenes/Main.scene.json",
+            "Scenes/Start.scene.json",
+            "Scenes/Health.scene.json",
+            "Prefab/UIPrefab/NozzleBtn.prefab.json",
+            "Prefab/UIPrefab/StartPanel.prefab.json",
+            "Prefab/CleanPrefab/0_Rubbish.prefab.json",
+            "Prefab/CleanPrefab/3_Quarn.prefab.json",
+            "Prefab/Street/Street.prefab.json",
+            "Prefab/GunPrefab/WaterGun_0.prefab.json",
+            "Models/Clean/0_Rubbish.mesh",
+            "Models/Clean/6_Trell.mesh",
+            "Models/Guns/WaterGun_0.mesh",
+            "Textures/Dirt/0_Rubbish.png",
+            "Textures/Brush.png",
+            "Sprites/UI/" + FirstIn("Sprites/UI", ".png"),
+            "Audios/Audio_B.wav",
+            "Audios/MainBgm.wav",
+            "Data/StreetLayout.json",
+            "Materials/GuideMask.material.json",
+            "config/host.json",
+            "Prefab/ParticlePrefab/SpraySmoke.prefab.json"};
+}
+
+class DamagedAssetTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DamagedAssetTest, TheGameStartsOrRefusesNamingTheFile) {
     const std::string rel = GetParam();
@@ -66,35 +122,29 @@ TEST_P(DamagedAssetTest, TheGameStartsOrRefusesNamingTheFile) {
     const std::string stem = fs::path(rel).filename().string();
 
     for (const auto& damage : Damages) {
-        SCOPED_TRACE(rel + " " + damage.name);
         fs::remove_all(target);
         damage.apply(target, original);
-        fs::remove_all(dir / "data");
-        auto r = RunProgram({"--headless", "--mission", "0", "--frames", "40", "--seed", "3",
-                             "--assets", copy.string(), "--data-dir", (dir / "data").string()});
-        EXPECT_LT(r.status, 2) << "no crash, no sanitizer report:\n" << r.output;
-        EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << r.output;
-        if (r.status != 0) {
-            // Refused: the program's own last word names the file.
-            EXPECT_NE(r.output.find(stem), std::string::npos) << r.output;
+        for (const auto& run : RunsFor(rel)) {
+            SCOPED_TRACE(rel + " " + damage.name + ", " + run[0] + " " + run[1]);
+            fs::remove_all(dir / "data");
+            std::vector<std::string> args = {
+                "--headless",           "--seed", "3", "--assets", copy.string(), "--data-dir",
+                (dir / "data").string()};
+            args.insert(args.end(), run.begin(), run.end());
+            auto r = RunProgram(args);
+            EXPECT_LT(r.status, 2) << "no crash, no sanitizer report:\n" << r.output;
+            EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << r.output;
+            if (r.status != 0) {
+                // Refused: the program's own last word names the file.
+                EXPECT_NE(r.output.find(stem), std::string::npos) << r.output;
+            }
         }
     }
     fs::remove_all(dir);
 }
 
-// One of each kind the mission start reads: the scene, prefabs of the interface, the mission
-// object and the street, a mesh, a dirt mask, a sprite, a sound, data, a material, settings.
-INSTANTIATE_TEST_SUITE_P(Content, DamagedAssetTest,
-                         ::testing::Values("Scenes/Main.scene.json", "Scenes/Start.scene.json",
-                                           "Prefab/UIPrefab/NozzleBtn.prefab.json",
-                                           "Prefab/CleanPrefab/0_Rubbish.prefab.json",
-                                           "Prefab/Street/Street.prefab.json",
-                                           "Models/Clean/0_Rubbish.mesh",
-                                           "Textures/Dirt/0_Rubbish.png", "Textures/Brush.png",
-                                           "Audios/Audio_B.wav", "Data/StreetLayout.json",
-                                           "Materials/GuideMask.material.json", "config/host.json",
-                                           "Prefab/ParticlePrefab/SpraySmoke.prefab.json"),
+INSTANTIATE_TEST_SUITE_P(Content, DamagedAssetTest, ::testing::ValuesIn(Files()),
                          [](const auto& row) {
                              std::string n = row.param;
                              for (char& c : n)
