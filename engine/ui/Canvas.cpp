@@ -47,6 +47,17 @@ float Canvas::MatchForAspect(glm::vec2 screen, glm::vec2 reference, float widthM
     return (aspect - narrow) / (wide - narrow);
 }
 
+float Canvas::NarrowWidth(float aspect, float referenceWidth, float widthMatchAspect,
+                          float narrowReferenceWidth, float narrowAspect) {
+    if (narrowReferenceWidth <= 0.0f || aspect >= widthMatchAspect || narrowAspect <= 0.0f ||
+        narrowAspect >= widthMatchAspect)
+        return referenceWidth;
+    float t = std::log2(aspect / widthMatchAspect) / std::log2(narrowAspect / widthMatchAspect);
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::exp2(std::log2(referenceWidth) +
+                     (std::log2(narrowReferenceWidth) - std::log2(referenceWidth)) * t);
+}
+
 RectTransform* Canvas::Rect() const {
     return RectOf(this);
 }
@@ -77,6 +88,9 @@ void Canvas::UpdateScreen(glm::vec2 screen) {
                             ? MatchForAspect(screen, referenceResolution, widthMatchAspect)
                             : matchWidthOrHeight;
     _scale = ScaleFor(screen, referenceResolution, match);
+    if (matchByAspect && match <= 0.0f && narrowReferenceWidth > 0.0f)
+        _scale = screen.x / NarrowWidth(screen.x / screen.y, referenceResolution.x,
+                                        widthMatchAspect, narrowReferenceWidth, narrowAspect);
     if (_scale <= 0.0f || !std::isfinite(_scale)) _scale = 1.0f;
 
     // The safe area: never more than half the screen off either side.
@@ -143,6 +157,8 @@ void Canvas::ReadFields(FieldReader& reader) {
     reader.Read("matchWidthOrHeight", matchWidthOrHeight);
     reader.Read("matchByAspect", matchByAspect);
     reader.Read("widthMatchAspect", widthMatchAspect);
+    reader.Read("narrowReferenceWidth", narrowReferenceWidth);
+    reader.Read("narrowAspect", narrowAspect);
     reader.Read("fitSafeArea", fitSafeArea);
     reader.Read("sortOrder", sortOrder);
     reader.Read("raycastTarget", raycastTarget);

@@ -33,6 +33,12 @@ class Canvas : public Component {
     // with the default square, at least 0.866 of the reference width wide (at 4:3).
     bool matchByAspect = false;
     float widthMatchAspect = 1.0f;
+    // With matchByAspect, on screens narrower than widthMatchAspect: the width matched
+    // shrinks from the reference width to this one (reached at narrowAspect and kept
+    // below), so a layout with narrow placements (NarrowLayout) gets controls big enough
+    // for thumbs on a phone held upright. 0: the reference width on every narrow screen.
+    float narrowReferenceWidth = 0.0f;
+    float narrowAspect = 9.0f / 16.0f;
     // When set, the canvas's rect covers only the screen's safe area (Input::SafeInsets):
     // everything laid out in it keeps clear of a notch and rounded corners. The scale
     // still follows the whole screen.
@@ -59,6 +65,9 @@ class Canvas : public Component {
     static float ScaleFor(glm::vec2 screen, glm::vec2 reference, float match);
     // The match the aspect blend picks for this screen (1 height ... 0 width).
     static float MatchForAspect(glm::vec2 screen, glm::vec2 reference, float widthMatchAspect);
+    // The width a narrow screen matches (see narrowReferenceWidth).
+    static float NarrowWidth(float aspect, float referenceWidth, float widthMatchAspect,
+                             float narrowReferenceWidth, float narrowAspect);
     // Drives the root rect for this screen size; cheap when nothing changed.
     void UpdateScreen(glm::vec2 screen);
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/NarrowLayout.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
@@ -32,6 +33,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<ScrollRect>("ScrollRect");
     ComponentRegistry::Register<RectMask>("RectMask");
     ComponentRegistry::Register<SafeArea>("SafeArea");
+    ComponentRegistry::Register<NarrowLayout>("NarrowLayout");
     ComponentRegistry::Register<PointerListener>("PointerListener");
 }
 

@@ -1,6 +1,9 @@
 #include "UiFixture.h"
+#include "engine/assets/Prefab.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/NarrowLayout.h"
 #include "engine/ui/UiConvert.h"
+#include "engine/ui/UiRegistry.h"
 
 namespace uitest {
 namespace {
@@ -82,6 +85,56 @@ TEST_P(CanvasAspect, TheReferenceLayoutFitsOnEveryScreenShape) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasAspect, ::testing::ValuesIn(AspectCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(UiTest, ANarrowReferenceWidthGivesAnUprightPhoneBiggerControls) {
+    struct Row {
+        const char* name;
+        glm::vec2 screen;
+        float unitsWide;  // the canvas's width in reference units
+    } rows[] = {
+        {"16:9 keeps the height", {1280, 720}, 1920},
+        {"square keeps the reference width", {900, 900}, 1920},
+        {"halfway to 9:16", {750, 1000}, 1453.22f},  // 1920^(1/2) * 1100^(1/2)
+        {"9:16 reaches it", {720, 1280}, 1100},
+        {"9:19.5 keeps it", {600, 1300}, 1100},
+    };
+    auto* canvas = MakeCanvas()->GetComponent<Canvas>();
+    canvas->matchByAspect = true;
+    canvas->narrowReferenceWidth = 1100;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        engine.GetInput().SetScreenSize(r.screen);
+        Step();
+        EXPECT_NEAR(r.screen.x / canvas->ScaleFactor(), r.unitsWide, 1.0f);
+    }
+}
+
+TEST_F(UiTest, ANarrowLayoutPlacesItsRectOnlyWhileTheScreenIsNarrow) {
+    RegisterUiComponents();
+    // As a scene file gives it: only the position changes.
+    auto prefab = Prefab::Parse(R"({"name": "Row",
+        "rectTransform": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+                          "anchoredPosition": [60, 40], "sizeDelta": [700, 170]},
+        "components": [{"type": "NarrowLayout", "anchoredPosition": [0, 660]}]})",
+                                "Test/Row.prefab.json");
+    ASSERT_TRUE(prefab);
+    GameObject* go = prefab->Instantiate(MakeCanvas());
+    ASSERT_TRUE(go && go->GetComponent<NarrowLayout>());
+    auto* row = RectOf(go);
+    struct Step_ {
+        glm::vec2 screen;
+        glm::vec2 position;
+    } steps[] = {{{1920, 1080}, {60, 40}},
+                 {{720, 1280}, {0, 660}},
+                 {{1080, 1080}, {60, 40}},
+                 {{600, 1300}, {0, 660}}};
+    for (const auto& s : steps) {
+        engine.GetInput().SetScreenSize(s.screen);
+        Step();
+        EXPECT_EQ(row->AnchoredPosition(), s.position) << s.screen.x << "x" << s.screen.y;
+        EXPECT_EQ(row->SizeDelta(), glm::vec2(700, 170)) << "left out: the rect's own";
+    }
+}
 
 TEST_F(UiTest, ReferenceUnitsBecomeFewerPixelsOnASmallerScreen) {
     engine.GetInput().SetScreenSize({1280, 720});

@@ -159,11 +159,14 @@ TEST_F(UiPrefabTest, APrefabBuildsTheWholeUiWithItsFieldsAndReferences) {
 TEST_F(UiPrefabTest, ChildrenOfAnOffCentrePivotAreLaidOutFromTheFile) {
     // A bar pinned by its bottom edge with a fill stretched inside it: the fill must sit in
     // the bar, whatever order the tree's fields are read in. Tabled over pivots.
-    const glm::vec2 pivots[] = {{0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.5f}, {0.5f, 0.5f}};
+    const glm::vec2 pivots[] = {
+        {0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.5f}, {0.5f, 0.5f}};
     for (glm::vec2 pivot : pivots) {
         SCOPED_TRACE(testing::Message() << "pivot " << pivot.x << "," << pivot.y);
-        std::string text = R"({"name": "Bar", "rectTransform": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
-            "pivot": [)" + std::to_string(pivot.x) + "," + std::to_string(pivot.y) + R"(],
+        std::string text =
+            R"({"name": "Bar", "rectTransform": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+            "pivot": [)" +
+            std::to_string(pivot.x) + "," + std::to_string(pivot.y) + R"(],
             "anchoredPosition": [0, 22], "sizeDelta": [560, 56]},
             "children": [{"name": "Fill", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                          "sizeDelta": [-16, -16]}}]})";
@@ -199,9 +202,10 @@ TEST_F(UiPrefabTest, ABadEnumNameIsReportedAndTheFieldKeepsItsDefault) {
 }
 
 TEST_F(UiPrefabTest, EveryUiTypeIsRegisteredByName) {
-    for (const char* name : {"RectTransform", "Canvas", "Image", "Text", "Button", "Slider",
-                             "HorizontalLayoutGroup", "VerticalLayoutGroup", "LayoutElement",
-                             "ContentSizeFitter", "ScrollRect", "RectMask", "PointerListener"})
+    for (const char* name :
+         {"RectTransform", "Canvas", "Image", "Text", "Button", "Slider", "HorizontalLayoutGroup",
+          "VerticalLayoutGroup", "LayoutElement", "ContentSizeFitter", "ScrollRect", "RectMask",
+          "PointerListener", "SafeArea", "NarrowLayout"})
         EXPECT_TRUE(ComponentRegistry::Has(name)) << name;
 }
 
