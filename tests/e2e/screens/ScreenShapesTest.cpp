@@ -40,6 +40,10 @@ const Shape Shapes[] = {
     {"Square1x1", 720, 720, {}},
     {"Portrait9x16", 720, 1280, {0, 40, 0, 30}},
     {"Phone9x19_5", 600, 1300, {0, 64, 0, 34}},
+    // Windows that broke before the canvas followed the screen's shape.
+    {"Tall800x1280", 800, 1280, {}},
+    {"Small400x700", 400, 700, {}},
+    {"Square900x900", 900, 900, {}},
 };
 
 class ScreenShapes : public ::testing::TestWithParam<Shape> {
