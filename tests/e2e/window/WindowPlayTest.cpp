@@ -147,6 +147,56 @@ TEST(WindowPlayTest, EveryMissionStartsWithItsObjectInView) {
     }
 }
 
+// The shipped two-mission script in a small window: the virtual clock makes it play exactly
+// as it does headless, so both runs win the same missions at the same moments and are paid
+// the same fixed rewards (the two random bonuses share their draws with what the window
+// draws, so they differ). Slow under a software renderer; CTest runs it on its own.
+TEST(WindowPlayTest, TheTwoMissionScriptPlaysInAWindowAsItDoesHeadless) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    auto dir = FreshFolder("window-two-missions");
+    // The same script with a quit at its end: a window stays open after a script otherwise.
+    auto script = dir / "play.script";
+    {
+        std::ifstream in(std::string(JW_SOURCE_DIR) + "/examples/first-two-missions.script");
+        std::ofstream out(script);
+        out << in.rdbuf() << "quit\n";
+    }
+    struct Played {
+        std::vector<std::string> wins, states, coins;
+    };
+    auto play = [&](const std::string& name, std::vector<std::string> flags) {
+        auto trace = dir / (name + ".jsonl");
+        std::vector<std::string> args = {"--script",   script.string(),
+                                         "--trace",    trace.string(),
+                                         "--data-dir", (dir / name).string(),
+                                         "--seed",     "5",
+                                         "--host",     "scripted"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        auto r = RunProgram(args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        Played p;
+        for (const auto& e : ReadTrace(trace)) {
+            const std::string event = e.value("event", "");
+            const std::string at = e["t"].dump();
+            if (event == "win")
+                p.wins.push_back(at + " " + e["mission"].dump() + " " + e["seconds"].dump());
+            if (event == "panel_state") p.states.push_back(at + " " + e.value("state", ""));
+            if (event == "coins") p.coins.push_back(e["delta"].dump());
+        }
+        return p;
+    };
+    Played window = play("window", {"--windowed", "--size", "480x270"});
+    Played headless = play("headless", {"--headless"});
+    ASSERT_EQ(headless.wins.size(), 2u);
+    EXPECT_EQ(window.wins, headless.wins);
+    EXPECT_EQ(window.states, headless.states);
+    // Mission reward, accuracy, quality, time for each win: the first and last are fixed.
+    ASSERT_EQ(window.coins.size(), 8u);
+    ASSERT_EQ(headless.coins.size(), 8u);
+    for (std::size_t i : {0u, 3u, 4u, 7u}) EXPECT_EQ(window.coins[i], headless.coins[i]) << i;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WindowPlayTest, TouchAndMouseBothDriveTheInterfaceDemo) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     auto dir = FreshFolder("window-ui-demo");
