@@ -47,6 +47,8 @@ constexpr double AsideSeconds = 4.0;
 // A walk that gains less than this in a second is stuck.
 constexpr float WalkProgress = 0.4f;
 constexpr float Arrived = 0.35f;
+// A held control that does not answer this long after its press is pressed again.
+constexpr double RegripAfter = 0.1;
 
 float YawOf(glm::vec3 d) {
     return glm::degrees(std::atan2(d.x, d.z));
@@ -266,10 +268,20 @@ void Washer::StopWalking() {
 }
 
 bool Washer::HoldSpray() {
-    if (_sprayDown) return true;
+    const double now = _engine.GetTime().time;
+    if (_sprayDown) {
+        // The window can take every finger away (focus lost): a spray that stopped under a
+        // held finger is pressed again, as a player would, once the press has had a frame.
+        auto* pc = _player.Get();
+        if (!pc || pc->IsSpraying() || now - _sprayAt < RegripAfter) return true;
+        if (_input.IsDown(SprayFinger)) _input.PointerUp(SprayFinger);
+        _sprayDown = false;
+        return false;
+    }
     auto at = CentreOf("MissionCanvas/SprayButton");
     if (!at) return false;
     _sprayDown = _input.PointerDown(SprayFinger, *at);
+    _sprayAt = now;
     return _sprayDown;
 }
 

@@ -71,6 +71,7 @@ class Washer {
     // Fingers: ids of their own so they never meet a script's.
     static constexpr int SprayFinger = 40, LookFinger = 41, StickFinger = 42;
     bool _sprayDown = false;
+    double _sprayAt = 0.0;
     bool _lookDown = false;
     glm::vec2 _lookAt{0.0f};
     glm::vec2 _lookRest{0.0f};
