@@ -71,8 +71,10 @@ struct ShakeTweener final : TweenerNode {
     float randomness = 90.0f;
     bool fadeOut = true;
 
+    // Rotation shakes offset the Euler angles the object had when the shake began, as the
+    // other rotation tweens do: a nozzle rolled to (0, 0, 90) and shaken on x tilts along
+    // its rolled fan instead of across it.
     glm::vec3 startVec{0.0f};
-    glm::quat startRot{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<glm::vec3> points;
 
     Ease DefaultEaseFor() const override { return Ease::Linear; }
@@ -81,7 +83,7 @@ struct ShakeTweener final : TweenerNode {
         Transform* t = transform.Get();
         if (!t) return;
         if (kind == ShakeKind::Rotation)
-            startRot = t->LocalRotation();
+            startVec = t->LocalEulerAngles();
         else
             startVec = kind == ShakeKind::Position ? t->LocalPosition() : t->LocalScale();
         MakePoints();
@@ -93,7 +95,7 @@ struct ShakeTweener final : TweenerNode {
         glm::vec3 offset = Sample(std::clamp(eased, 0.0f, 1.0f));
         switch (kind) {
             case ShakeKind::Rotation:
-                t->SetLocalRotation(startRot * QuatFromEuler(offset));
+                t->SetLocalEulerAngles(startVec + offset);
                 break;
             case ShakeKind::Position:
                 t->SetLocalPosition(startVec + offset);

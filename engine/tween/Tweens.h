@@ -44,11 +44,11 @@ Tween LocalRotateQuaternion(Transform& t, glm::quat to, float duration);
 Tween RotateQuaternion(Transform& t, glm::quat to, float duration);
 
 // Shakes of the local placement around where it was when the shake started, and back
-// there at the end. `strength`: largest offset on each axis (degrees for rotation, about
-// the object's own axes). `vibrato`: direction changes per second (at least two in all).
-// `randomness` in [0, 180] degrees: how far each new direction may stray from straight
-// back. `fadeOut`: the offsets shrink to nothing over the shake. Random draws come from
-// the manager's Random (the engine's) when the shake starts. Default ease: Linear.
+// there at the end. `strength`: largest offset on each axis (degrees for rotation, added to
+// the Euler angles it had, as the other rotation tweens read them). `vibrato`: direction changes
+// per second (at least two in all). `randomness` in [0, 180] degrees: how far each new direction
+// may stray from straight back. `fadeOut`: the offsets shrink to nothing over the shake. Random
+// draws come from the manager's Random (the engine's) when the shake starts. Default ease: Linear.
 Tween ShakeRotation(Transform& t, float duration, glm::vec3 strength, int vibrato = 10,
                     float randomness = 90.0f, bool fadeOut = true);
 Tween ShakeRotation(Transform& t, float duration, float strength = 90.0f, int vibrato = 10,

@@ -8,11 +8,14 @@ namespace {
 
 class ShakeTest : public TweenFixture {
   protected:
-    // The shake's offset from `start` as signed Euler degrees in (-180, 180].
+    // The shake's offset from `start`: the change of the Euler angles, signed degrees in
+    // (-180, 180].
     static glm::vec3 Offset(const Transform& t, glm::quat start) {
-        glm::vec3 e = EulerFromQuat(glm::inverse(start) * t.LocalRotation());
-        for (int i = 0; i < 3; ++i)
+        glm::vec3 e = EulerFromQuat(t.LocalRotation()) - EulerFromQuat(start);
+        for (int i = 0; i < 3; ++i) {
             if (e[i] > 180.0f) e[i] -= 360.0f;
+            if (e[i] <= -180.0f) e[i] += 360.0f;
+        }
         return e;
     }
     static bool Same(glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-6f; }
@@ -39,6 +42,26 @@ TEST_F(ShakeTest, FadingShakeStaysOnItsAxisAndEndsWhereItBegan) {
     Frames(1);
     EXPECT_TRUE(Same(t.LocalRotation(), start));
     EXPECT_FALSE(shake.IsActive());
+}
+
+// Offsets add to the Euler angles, as every rotation tween reads them: an object rolled
+// onto its side and shaken about x pitches (its forward tips up and down), where a turn
+// about its own rolled x axis would swing it sideways.
+TEST_F(ShakeTest, RotationOffsetsAddToTheEulerAngles) {
+    auto& t = Make("Nozzle");
+    t.SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
+    Tweens::ShakeRotation(t, 1.0f, {3.0f, 0.0f, 0.0f}, 10, 90.0f, false);
+    float upDown = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Frames(1);
+        glm::vec3 f = t.LocalRotation() * glm::vec3(0, 0, 1);
+        EXPECT_NEAR(f.x, 0.0f, 1e-5f) << "no sideways swing";
+        upDown = std::max(upDown, std::abs(f.y));
+        glm::vec3 e = t.LocalEulerAngles();
+        EXPECT_NEAR(e.z, 90.0f, 1e-3f) << "the roll stays";
+    }
+    EXPECT_GT(upDown, std::sin(glm::radians(1.0f)));
+    EXPECT_LE(upDown, std::sin(glm::radians(3.0f)) + 1e-5f);
 }
 
 TEST_F(ShakeTest, FadeOutShrinksTheSwings) {

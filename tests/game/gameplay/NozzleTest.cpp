@@ -1,5 +1,7 @@
 // The gun in hand, the four nozzle buttons, the nozzle turn and the spray button.
 
+#include <algorithm>
+#include <cmath>
 #include <glm/gtx/quaternion.hpp>
 
 #include "GameplayFixture.h"
@@ -182,28 +184,30 @@ TEST_F(NozzleTest, TheTurnMovesOverAFifthOfASecond) {
     EXPECT_NEAR(glm::dot(SprayPoint().Forward(), player->GetTransform().Forward()), 1.0f, 1e-5f);
 }
 
-TEST_F(NozzleTest, SprayingAFanShakesAboutThePlanesAxisUntilReleased) {
+// The shake swings the jet along the fan it sprays: sideways in a flat fan, up and down in
+// an upright one, never across it.
+TEST_F(NozzleTest, SprayingAFanShakesTheJetAlongTheFanUntilReleased) {
     Mission();
     for (bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
-        const glm::vec3 rest = FanInPlane(vertical);
-        const glm::vec3 axis = vertical ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        FanInPlane(vertical);
         pc->OnSprayButtonDown(Pointer({1500, 300}));
         EXPECT_TRUE(Fan().ActiveSelf());
         EXPECT_FALSE(Jet().ActiveSelf());
-        float largest = 0.0f;
+        float along = 0.0f, across = 0.0f;
         // Frames of a 60 Hz display: a 0.01 s cycle seen at 0.02 s steps is always at its end.
         for (int i = 0; i < 30; ++i) {
             engine.Frame(1.0f / 60.0f);
-            glm::quat d = glm::inverse(engine::QuatFromEuler(rest)) * SprayPoint().LocalRotation();
-            float a = glm::degrees(glm::angle(glm::normalize(d)));
-            largest = std::max(largest, a);
-            if (a > 0.05f) {
-                EXPECT_NEAR(std::abs(glm::dot(glm::axis(d), axis)), 1.0f, 1e-3f) << i;
-            }
+            // The jet's direction in the gun's frame: x is sideways, y up.
+            glm::vec3 jet = SprayPoint().LocalRotation() * glm::vec3(0, 0, 1);
+            float sideways = glm::degrees(std::asin(std::clamp(jet.x, -1.0f, 1.0f)));
+            float upDown = glm::degrees(std::asin(std::clamp(jet.y, -1.0f, 1.0f)));
+            along = std::max(along, std::abs(vertical ? upDown : sideways));
+            across = std::max(across, std::abs(vertical ? sideways : upDown));
         }
-        EXPECT_GT(largest, 0.1f) << "it shakes";
-        EXPECT_LE(largest, 3.0f + 1e-3f) << "by at most 3 degrees";
+        EXPECT_GT(along, 0.5f) << "the jet swings along the fan";
+        EXPECT_LE(along, 3.0f + 1e-3f) << "by at most 3 degrees";
+        EXPECT_LT(across, 1e-3f) << "and never across it";
         EXPECT_TRUE(engine::Tweens::IsTweening(&SprayPoint())) << "without end";
         pc->OnSprayButtonUp();
         EXPECT_FALSE(engine::Tweens::IsTweening(&SprayPoint()));
