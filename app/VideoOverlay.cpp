@@ -1,7 +1,9 @@
 #include "app/VideoOverlay.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -32,6 +34,12 @@ void VideoOverlay::Update(float) {
             GetGameObject()->Child(i)->SetActive(show);
     }
     if (!video) return;
+    // The overlay is modal: Esc (B on a pad) closes it as the close button does.
+    auto& input = engine::Engine::Current().GetInput();
+    if (input.ConsumePress("escape") || input.ConsumePress("pad:b")) {
+        host->CloseVideo();
+        return;
+    }
     int left = video->SecondsLeft();
     if (left == _secondsShown) return;
     _secondsShown = left;

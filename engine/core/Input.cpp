@@ -22,6 +22,7 @@ void Input::ReleaseAll() {
     for (const auto& key : _held) _released.insert(key);
     _held.clear();
     for (auto& [name, v] : _axes) v = 0.0f;
+    _pointerLock = false;
     PointerEvent cancel;
     cancel.type = PointerEvent::Type::Cancel;
     cancel.pointerId = PointerEvent::AllPointers;

@@ -55,10 +55,23 @@ class Input {
     }
     bool KeyHeld(const std::string& key) const { return _held.count(key) > 0; }
     bool KeyPressed(const std::string& key) const { return _pressed.count(key) > 0; }
+    // Takes this frame's press of `key`, so readers after this one do not act on it too
+    // (Esc closing a dialog must not also pause behind it). True if it was pressed.
+    bool ConsumePress(const std::string& key) { return _pressed.erase(key) > 0; }
     bool KeyReleased(const std::string& key) const { return _released.count(key) > 0; }
     // Gamepad axes in [-1, 1] ("pad:leftx", "pad:lefty" with y up, "pad:rightx", ...).
     void SetAxis(const std::string& axis, float value);
     float Axis(const std::string& axis) const;
+
+    // Mouse movement this frame in pixels (y up), also while the pointer is locked, when
+    // the position stands still.
+    void AddMouseDelta(glm::vec2 pixels) { _mouseDelta += pixels; }
+    glm::vec2 MouseDelta() const { return _mouseDelta; }
+
+    // Pointer lock (free look): the game asks, the platform hides the pointer and keeps it
+    // in the window while asked, and withdraws the ask when the window loses focus.
+    void RequestPointerLock(bool locked) { _pointerLock = locked; }
+    bool PointerLockRequested() const { return _pointerLock; }
 
     // Mouse wheel steps this frame: x to the right, y away from the user.
     void AddWheel(glm::vec2 steps) { _wheel += steps; }
@@ -69,8 +82,8 @@ class Input {
     const std::string& Text() const { return _text; }
 
     // Everything held lets go, as when the window loses focus or a new scene comes in:
-    // held keys read as released this frame, axes return to 0, and every pointer is
-    // cancelled in order with the frame's other pointer events.
+    // held keys read as released this frame, axes return to 0, every pointer is
+    // cancelled in order with the frame's other pointer events, and pointer lock ends.
     void ReleaseAll();
 
     // Called by the loop at the end of a frame: pressed/released and text are per frame.
@@ -79,6 +92,7 @@ class Input {
         _released.clear();
         _text.clear();
         _wheel = glm::vec2(0.0f);
+        _mouseDelta = glm::vec2(0.0f);
     }
 
   private:
@@ -90,6 +104,8 @@ class Input {
     std::vector<std::pair<std::string, float>> _axes;
     std::string _text;
     glm::vec2 _wheel{0.0f};
+    glm::vec2 _mouseDelta{0.0f};
+    bool _pointerLock = false;
 };
 
 }  // namespace engine

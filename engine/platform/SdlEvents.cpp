@@ -38,6 +38,7 @@ void SdlEventTranslator::SetMetrics(glm::ivec2 windowSize, glm::ivec2 drawableSi
 }
 
 glm::vec2 SdlEventTranslator::MousePixels(int x, int y) const {
+    if (_locked) return glm::vec2(_drawable) * 0.5f;
     // SDL reports the mouse in window points; the drawable may have more pixels (high DPI).
     float sx = static_cast<float>(_drawable.x) / static_cast<float>(_window.x);
     float sy = static_cast<float>(_drawable.y) / static_cast<float>(_window.y);
@@ -230,6 +231,12 @@ void SdlEventTranslator::Translate(const SDL_Event& event, Input& input) {
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;
             _mouse = MousePixels(event.motion.x, event.motion.y);
             input.SetMousePosition(_mouse);
+            {
+                float sx = static_cast<float>(_drawable.x) / static_cast<float>(_window.x);
+                float sy = static_cast<float>(_drawable.y) / static_cast<float>(_window.y);
+                input.AddMouseDelta({static_cast<float>(event.motion.xrel) * sx,
+                                     -static_cast<float>(event.motion.yrel) * sy});
+            }
             PointerEvent pe;
             pe.type = PointerEvent::Type::Move;
             pe.pointerId = -1;

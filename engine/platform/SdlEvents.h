@@ -27,6 +27,7 @@ class Input;
 //   keyboard      SDL key names in lower case ("w", "space", "left shift"); repeats
 //                 are dropped because Input already knows the key is held
 //   text, wheel   Input::AddText, Input::AddWheel (y positive away from the user)
+//   mouse motion  also Input::AddMouseDelta in drawable pixels, y up
 //   controllers   "pad:<SDL axis name>" axes in [-1, 1] with y up ("pad:leftx",
 //                 "pad:lefty", "pad:rightx", "pad:righty"), triggers in [0, 1]
 //                 ("pad:lefttrigger", "pad:righttrigger"), a dead zone of DeadZone on
@@ -42,6 +43,11 @@ class Input;
 class SdlEventTranslator {
   public:
     static constexpr float DeadZone = 0.15f;
+
+    // While the pointer is locked (free look) the mouse stands at the middle of the
+    // drawable for the interface and only its movement (Input::MouseDelta) counts.
+    void SetPointerLocked(bool locked) { _locked = locked; }
+    bool PointerLocked() const { return _locked; }
 
     // Window size in SDL's coordinates (points) and the drawable size in pixels.
     void SetMetrics(glm::ivec2 windowSize, glm::ivec2 drawableSize);
@@ -79,6 +85,7 @@ class SdlEventTranslator {
     void OnPadButton(const SDL_ControllerButtonEvent& e, bool down, Input& input);
     void ReleasePad(SDL_JoystickID pad, Input& input);
 
+    bool _locked = false;
     glm::ivec2 _window{1280, 720};
     glm::ivec2 _drawable{1280, 720};
     glm::vec2 _mouse{0.0f};

@@ -90,6 +90,7 @@ class SdlPlatform final : public Platform {
     // True for F11 and Alt+Enter, which the window keeps for itself.
     static bool IsFullscreenKey(const SDL_Event& event);
     void UpdateMetrics();
+    void SyncPointerLock(Input& input);
     SDL_JoystickID OpenController(int deviceIndex);
     void CloseController(SDL_JoystickID id);
 
@@ -244,7 +245,21 @@ bool SdlPlatform::PumpEvents(Input& input) {
         if (_translator.DrawableSize() != before) NotifyResize(_translator.DrawableSize());
     }
     input.SetScreenSize(glm::vec2(_translator.DrawableSize()));
+    SyncPointerLock(input);
     return !QuitPending();
+}
+
+void SdlPlatform::SyncPointerLock(Input& input) {
+    bool want = input.PointerLockRequested();
+    if (want == _translator.PointerLocked()) return;
+    if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0 && want) {
+        // Free look then works as far as it can without it; asking again would only fail
+        // again.
+        Log::Warning("Platform: no pointer lock: " + SdlError());
+        input.RequestPointerLock(false);
+        return;
+    }
+    _translator.SetPointerLocked(want);
 }
 
 SDL_JoystickID SdlPlatform::OpenController(int deviceIndex) {

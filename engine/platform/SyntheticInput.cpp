@@ -84,7 +84,11 @@ bool SyntheticInput::PointerMove(int pointerId, glm::vec2 position) {
         it->second.position = position;
         button = it->second.button;
     }
-    if (pointerId < 0) _input.SetMousePosition(position);
+    if (pointerId < 0) {
+        // As SDL reports every motion's movement too (free look reads it).
+        _input.AddMouseDelta(position - _input.MousePosition());
+        _input.SetMousePosition(position);
+    }
     _input.PushPointer(MakeEvent(PointerEvent::Type::Move, pointerId, position, button));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ModalLayer.h"
 #include "engine/ui/NarrowLayout.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectMask.h"
@@ -35,6 +36,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<SafeArea>("SafeArea");
     ComponentRegistry::Register<NarrowLayout>("NarrowLayout");
     ComponentRegistry::Register<PointerListener>("PointerListener");
+    ComponentRegistry::Register<ModalLayer>("ModalLayer");
 }
 
 }  // namespace engine::ui

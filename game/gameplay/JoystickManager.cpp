@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 #include "game/data/Constants.h"
+#include "game/data/Settings.h"
 #include "game/gameplay/Cleaning.h"
 #include "game/gameplay/PlayerController.h"
 
@@ -75,6 +76,7 @@ void JoystickManager::PlaceKnob(glm::vec2 v) {
 }
 
 void JoystickManager::OnTouchAreaClickDown(const engine::ui::PointerEventData& baseData) {
+    _fingerDown = true;
     if (auto* knob = dot.Get()) startPos = glm::vec2(knob->Position());
     clickPos = baseData.position;
     PlaceKnob(clickPos - startPos);
@@ -87,6 +89,7 @@ void JoystickManager::OnTouchAreaDrag(const engine::ui::PointerEventData& baseDa
 }
 
 void JoystickManager::OnTouchAreaClickUp(const engine::ui::PointerEventData&) {
+    _fingerDown = false;
     if (auto* knob = dot.Get()) knob->SetLocalPosition({0.0f, 0.0f, 0.0f});
     if (auto* pc = _playerController.Get()) pc->SetDir({0.0f, 0.0f, 0.0f});
 }
@@ -98,9 +101,27 @@ void JoystickManager::OnLookClickDown(const engine::ui::PointerEventData& data) 
 void JoystickManager::OnLookAreaDrag(const engine::ui::PointerEventData& baseData) {
     glm::vec2 v = baseData.position - lookStartPos;
     lookStartPos = baseData.position;
+    if (baseData.pointerId < 0) {
+        LookByMouse(v);
+        return;
+    }
     float dt = engine::Engine::Current().GetTime().deltaTime;
-    float turnY = rotY + v.x * 5.0f * dt;
-    float turnX = rotX - v.y * 5.0f * dt;
+    LookBy(v.x * 5.0f * dt, v.y * 5.0f * dt);
+}
+
+void JoystickManager::LookByMouse(glm::vec2 pixels) {
+    LookBy(pixels.x * MouseDegreesPerPixel, pixels.y * MouseDegreesPerPixel);
+}
+
+void JoystickManager::LookBy(float yaw, float up) {
+    const Settings& s = Settings::Current();
+    if (s.lookSensitivity != 1.0f) {
+        yaw *= s.lookSensitivity;
+        up *= s.lookSensitivity;
+    }
+    if (s.invertLook) up = -up;
+    float turnY = rotY + yaw;
+    float turnX = rotX - up;
     // One bad pointer position must not leave the view infinite for good.
     if (!std::isfinite(turnY) || !std::isfinite(turnX)) return;
     // The yaw counts on past whole turns, but is brought back by whole turns long before a

@@ -21,9 +21,10 @@ class PlayerController;
 //   stick state   event                               knob                       Dir
 //   resting       down inside pointDis                under the finger           unchanged
 //   resting       down beyond pointDis                at pointDis that way       (v.x, 0, v.y)
-//   held          drag inside pointDis                under the finger           unchanged (keeps walking)
-//   held          drag beyond pointDis                at pointDis that way       (v.x, 0, v.y)
-//   held          up                                  back to rest               (0, 0, 0): stops
+//   held          drag inside pointDis                under the finger           unchanged (keeps
+//   walking) held          drag beyond pointDis                at pointDis that way       (v.x, 0,
+//   v.y) held          up                                  back to rest               (0, 0, 0):
+//   stops
 class JoystickManager : public engine::Component {
   public:
     engine::Handle<PlayerController> _playerController;
@@ -40,7 +41,20 @@ class JoystickManager : public engine::Component {
     void OnTouchAreaDrag(const engine::ui::PointerEventData& baseData);
     void OnTouchAreaClickUp(const engine::ui::PointerEventData& baseData);
     void OnLookClickDown(const engine::ui::PointerEventData& data);
+    // A finger turns by the drag's pixels times 5 times the frame's duration; the mouse
+    // by MouseDegreesPerPixel a pixel, whatever the frame rate.
     void OnLookAreaDrag(const engine::ui::PointerEventData& baseData);
+
+    // Turns the view: `yaw` degrees to the right and `up` degrees up, scaled by the look
+    // sensitivity (and `up` turned over when the vertical look is inverted); the pitch
+    // stays within its limits.
+    void LookBy(float yaw, float up);
+    // The mouse's share: pixels moved (y up), as a drag or in free look.
+    void LookByMouse(glm::vec2 pixels);
+    static constexpr float MouseDegreesPerPixel = 0.15f;
+
+    // Whether a finger is down on the walk area.
+    bool FingerOnStick() const { return _fingerDown; }
 
     void ReadFields(engine::FieldReader& reader) override;
 
@@ -53,6 +67,7 @@ class JoystickManager : public engine::Component {
     // Scene wiring: the walk and look areas relay their pointer events here.
     engine::Handle<engine::GameObject> _walkArea;
     engine::Handle<engine::GameObject> _lookArea;
+    bool _fingerDown = false;
 };
 
 // Relays an interface element's pointer events to callbacks; an empty callback is skipped.

@@ -23,6 +23,7 @@
 #include "game/data/Dialogs.h"
 #include "game/data/GameShell.h"
 #include "game/data/GameState.h"
+#include "game/data/Settings.h"
 #include "game/gameplay/CleanManager.h"
 #include "game/gameplay/Cleaning.h"
 #include "game/gameplay/JoystickManager.h"
@@ -67,8 +68,26 @@ glm::vec3 PlayerController::Dir() const {
 }
 
 void PlayerController::SetDir(glm::vec3 d) {
-    _isMove = d != glm::vec3(0.0f);
-    if (_isMove) dir = d;
+    _touchWalks = d != glm::vec3(0.0f);
+    if (_touchWalks) _touchDir = d;
+    ApplyDir();
+}
+
+void PlayerController::SetKeyDir(glm::vec3 d) {
+    _keyDir = d;
+    ApplyDir();
+}
+
+void PlayerController::ApplyDir() {
+    // Each source counts by its direction alone, as the walking speed is fixed.
+    auto unit = [](glm::vec3 v) {
+        float len = glm::length(v);
+        return len > 0.0f ? v / len : glm::vec3(0.0f);
+    };
+    glm::vec3 sum = (_touchWalks ? unit(_touchDir) : glm::vec3(0.0f)) + unit(_keyDir);
+    // Opposite pushes cancel out: standing still, the last direction kept.
+    _isMove = glm::length(sum) > 1e-4f;
+    if (_isMove) dir = sum;
 }
 
 CleanManager* PlayerController::Surface() const {
@@ -108,10 +127,10 @@ void PlayerController::BindCanvasButtons() {
     };
     if (auto* l = listener(_sprayButton.Get())) {
         l->onClickDown = [self](engine::ui::PointerEventData& e) {
-            if (auto* p = self.Get()) p->OnSprayButtonDown(e);
+            if (auto* p = self.Get()) p->HoldSpray(SprayHand::Touch, true, e);
         };
-        l->onClickUp = [self](engine::ui::PointerEventData&) {
-            if (auto* p = self.Get()) p->OnSprayButtonUp();
+        l->onClickUp = [self](engine::ui::PointerEventData& e) {
+            if (auto* p = self.Get()) p->HoldSpray(SprayHand::Touch, false, e);
         };
         l->onDrag = [self](engine::ui::PointerEventData& e) {
             if (auto* p = self.Get()) p->OnSprayButtonDrag(e);
@@ -478,7 +497,34 @@ void PlayerController::OnSprayButtonDown(const engine::ui::PointerEventData& bas
     if (auto* j = _joystick.Get()) j->OnLookClickDown(baseData);
 }
 
+void PlayerController::HoldSpray(SprayHand hand, bool down,
+                                 const engine::ui::PointerEventData& at) {
+    const int bit = static_cast<int>(hand);
+    if (Settings::Current().sprayToggle) {
+        if (!down) return;
+        _sprayHands = 0;
+        if (_isSpraying) {
+            OnSprayButtonUp();
+            // A press on the button still starts a look drag.
+            if (auto* j = _joystick.Get()) j->OnLookClickDown(at);
+        } else {
+            OnSprayButtonDown(at);
+        }
+        return;
+    }
+    const int before = _sprayHands;
+    _sprayHands = down ? (_sprayHands | bit) : (_sprayHands & ~bit);
+    if (down && before == 0) {
+        OnSprayButtonDown(at);
+    } else if (down && hand == SprayHand::Touch) {
+        if (auto* j = _joystick.Get()) j->OnLookClickDown(at);
+    } else if (!down && before != 0 && _sprayHands == 0) {
+        OnSprayButtonUp();
+    }
+}
+
 void PlayerController::OnSprayButtonUp() {
+    _sprayHands = 0;
     if (auto* shell = GameShell::Current()) shell->StopAudio();
     _isSpraying = false;
     if (auto* g = _waterGun.Get()) g->SetSprayActive(false);

@@ -62,9 +62,18 @@ class PlayerController : public engine::Component {
     const std::vector<engine::Handle<NozzleBtn>>& NozzleBtns() const { return _nozzleBtns; }
 
     // Walking direction in the player's frame, normalised on read; writing (0, 0, 0)
-    // stops walking but keeps the last direction.
+    // stops walking but keeps the last direction. SetDir is the touch stick's; the keys and
+    // a gamepad's stick push through SetKeyDir, and the two add up, so letting go of one
+    // leaves the other walking.
     glm::vec3 Dir() const;
     void SetDir(glm::vec3 d);
+    void SetKeyDir(glm::vec3 d);
+
+    // Spray held by one of several hands at once (a thumb on the button, the mouse, Space,
+    // a trigger). While held the spray runs until every hand lets go; with the toggle
+    // setting a press starts it or stops it and a release does nothing.
+    enum class SprayHand { Touch = 1, Mouse = 2, Key = 4, Pad = 8 };
+    void HoldSpray(SprayHand hand, bool down, const engine::ui::PointerEventData& at);
 
     void InitMissonPrefabs();
     void SetMissonCanvasActive(bool isActive);
@@ -112,6 +121,7 @@ class PlayerController : public engine::Component {
     void SprayAngle_4();
     void ShowHint(float dt);
     void BindCanvasButtons();
+    void ApplyDir();
     void SetProgress(int remaining);
 
     // Scene references.
@@ -139,9 +149,14 @@ class PlayerController : public engine::Component {
     float _time = 0.0f;
     static inline bool _openingEnabled = true;
     glm::vec3 dir{0.0f};
+    // The two walking sources that add up to dir.
+    glm::vec3 _touchDir{0.0f};
+    bool _touchWalks = false;
+    glm::vec3 _keyDir{0.0f};
 
     // Spraying.
     bool _isSpraying = false;
+    int _sprayHands = 0;
     std::string _sprayAudio;
     engine::Handle<engine::Transform> _sprayPos;
     engine::Handle<WaterGun> _waterGun;

@@ -14,6 +14,7 @@
 #include "engine/render/Sprite.h"
 #include "game/ads/AdManager.h"
 #include "game/data/Constants.h"
+#include "game/data/Settings.h"
 #include "game/services/AudioManager.h"
 #include "game/services/ResourceStore.h"
 #include "game/ui/Panel.h"
@@ -111,7 +112,20 @@ void GameManager::Start() {
     _state.InitPlayerData();
     _state.InitEquipData();
     _state.InitMissionData();
+    Settings::Load();
     InitAudio();
+    {
+        std::size_t i = 0;
+        for (auto* channel : {&_bgAudio, &_audioSource, &_uiAudio, &_footAudio, &_winAudio}) {
+            if (auto* a = channel->Get()) _sceneVolumes[i] = a->Volume();
+            ++i;
+        }
+    }
+    engine::Handle<GameManager> self(this);
+    _settingsListener = Settings::AddListener([self](const Settings&) {
+        if (auto* gm = self.Get()) gm->ApplyVolumes();
+    });
+    ApplyVolumes();
 
     for (Panel* panel : {static_cast<Panel*>(_startPanel.Get()),
                          static_cast<Panel*>(_moneyPanel.Get()), _selectEquipPanel.Get(),
@@ -128,6 +142,7 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
+    Settings::RemoveListener(_settingsListener);
     if (GameShell::Current() == this) GameShell::Unregister();
 }
 
@@ -203,6 +218,16 @@ void GameManager::InitAudio() {
     SetChannelClip(_bgAudio, Constants::PathAudio_MainBgm);
     SetChannelClip(_footAudio, Constants::PathAudio_Footsteps);
     SetChannelClip(_winAudio, Constants::PathAudio_Win);
+}
+
+void GameManager::ApplyVolumes() {
+    const Settings& s = Settings::Current();
+    std::size_t i = 0;
+    for (auto* channel : {&_bgAudio, &_audioSource, &_uiAudio, &_footAudio, &_winAudio}) {
+        float factor = i == 0 ? s.musicVolume : s.effectsVolume;
+        if (auto* a = channel->Get()) a->SetVolume(_sceneVolumes[i] * factor);
+        ++i;
+    }
 }
 
 void GameManager::PlayAudio(std::string_view path, bool isLoop) {

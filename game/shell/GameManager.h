@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +101,12 @@ class GameManager : public engine::Component, public GameShell {
 
     std::map<std::string, std::shared_ptr<engine::Prefab>, std::less<>> _goDic;
     std::map<std::string, std::shared_ptr<engine::Sprite>, std::less<>> _spDic;
+
+    // The music and effects volumes of the settings on the five channels, as factors on
+    // the volumes the scene gave them.
+    void ApplyVolumes();
+    int _settingsListener = 0;
+    std::array<float, 5> _sceneVolumes{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
     static inline std::optional<int> _missionOnStart;
 };

@@ -1,23 +1,37 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class GameObject;
+class Input;
+namespace ui {
+class Button;
 }
+}  // namespace engine
 
 namespace game {
 
-// Desktop keys for the menus, on the menus' canvas. Enter presses the first visible
-// button of the dialog on top; Esc does what tapping beside a dialog does (the tip panel
-// and the free-trial offer close; the privacy terms wait for an answer), and without a
-// dialog it is the money bar's return button in the menus.
+// Desktop keys and the gamepad for the menus, on the menus' canvas. Enter presses the
+// first visible button of the dialog on top; Esc does what tapping beside a dialog does
+// (the tip panel and the free-trial offer close; the privacy terms wait for an answer), and
+// without a dialog it is the money bar's return button in the menus. Keys that a dialog
+// answers are taken, so nothing behind it sees them too. A modal layer that is not one of
+// these dialogs (the video) keeps the keys to itself.
 //
-//   on top                 Enter                  Esc
-//   tip panel              first shown button     close (as the mask)
-//   privacy panel          agree                  nothing
-//   free-trial offer       watch                  decline (as the mask)
-//   no dialog, a menu      nothing                the return button
+//   on top                 Enter, A on the pad      Esc, B on the pad
+//   tip panel              first shown button       close (as the mask)
+//   privacy panel          agree                    nothing
+//   free-trial offer       watch                    decline (as the mask)
+//   no dialog, a menu      nothing                  the return button
+//
+// The pad's d-pad or left stick moves a focus between the buttons a tap could reach (in
+// the dialog on top, if one is open; anywhere in the menus otherwise, never behind a
+// mission that is being played); A presses the focused button. The focused button shows
+// a little larger.
 class MenuKeys : public engine::Component {
   public:
     // The dialog drawn on top under the canvas, or nullptr.
@@ -27,8 +41,22 @@ class MenuKeys : public engine::Component {
     static void PressEnter(const engine::GameObject& canvas);
     static void PressEscape(const engine::GameObject& canvas);
 
+    // The pad's focus: moves it one step toward `direction` (x right, y up), or onto the
+    // button nearest the middle when nothing is focused. Returns the focused button.
+    engine::ui::Button* MoveFocus(glm::vec2 direction);
+    engine::ui::Button* Focused() const;
+
+    static constexpr float FocusScale = 1.12f;
+
   protected:
     void Update(float dt) override;
+    void OnDisable() override;
+
+  private:
+    void Navigate(engine::Input& input);
+    void SetFocus(engine::ui::Button* button);
+    engine::Handle<engine::ui::Button> _focus;
+    glm::vec2 _stick{0.0f};
 };
 
 }  // namespace game

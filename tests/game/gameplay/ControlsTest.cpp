@@ -2,14 +2,21 @@
 // keyboard: two thumbs at once, and the desktop's keys and mouse on the same handlers.
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "GameplayFixture.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/platform/SyntheticInput.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ModalLayer.h"
 #include "engine/ui/UiSystem.h"
+#include "game/data/Settings.h"
+#include "game/gameplay/DesktopControls.h"
+#include "game/ui/TipPanel.h"
+#include "game/ui/UiComponents.h"
 
 namespace game::test {
 namespace {
@@ -126,7 +133,18 @@ class ControlsTest : public GameplayTest {
         Pointer(engine::PointerEvent::Type::Up, id, at, button);
     }
     void Key(const std::string& key, bool down) { engine.GetInput().SetKey(key, down); }
+    void Tap(const std::string& key) {
+        Key(key, true);
+        Steps(1);
+        Key(key, false);
+        Steps(1);
+    }
     glm::vec2 KnobAt() const { return glm::vec2(knob->Position()); }
+    DesktopControls& Desktop() { return *canvas->GetComponent<DesktopControls>(); }
+    void TearDown() override {
+        Settings::ResetForTests();
+        GameplayTest::TearDown();
+    }
 };
 
 TEST_F(ControlsTest, TwoThumbsWalkWithTheStickAndSprayWhileTurning) {
@@ -244,7 +262,7 @@ TEST_F(ControlsTest, NumberKeysRAndHServeTheButtonsHandlers) {
     EXPECT_TRUE(pc->IsShowingHint());
 }
 
-TEST_F(ControlsTest, LeftMouseOrSpaceOverTheLookAreaHoldsSpray) {
+TEST_F(ControlsTest, LeftMouseOnTheViewOrSpaceAnywhereHoldsSpray) {
     Open();
     const glm::vec2 look{1000, 600};
     Down(-1, look);
@@ -262,13 +280,18 @@ TEST_F(ControlsTest, LeftMouseOrSpaceOverTheLookAreaHoldsSpray) {
     Steps(1);
     EXPECT_FALSE(pc->IsSpraying());
 
-    // Not over the look area: the walk area takes the pointer.
-    engine.GetInput().SetMousePosition(KnobAt());
-    Key("space", true);
-    Steps(1);
-    EXPECT_FALSE(pc->IsSpraying());
-    Key("space", false);
-    Steps(1);
+    // Space sprays wherever the pointer is: over the walk area, or at a headless run's
+    // (0, 0), a script plays as in a window.
+    for (glm::vec2 at : {KnobAt(), glm::vec2(0.0f)}) {
+        engine.GetInput().SetMousePosition(at);
+        Key("space", true);
+        Steps(1);
+        EXPECT_TRUE(pc->IsSpraying());
+        EXPECT_FALSE(pc->IsWalking()) << "and pushes no stick";
+        Key("space", false);
+        Steps(1);
+        EXPECT_FALSE(pc->IsSpraying());
+    }
 
     // Mouse and Space together: the spray lasts until both let go.
     Down(-1, look);
@@ -394,6 +417,283 @@ INSTANTIATE_TEST_SUITE_P(Hands, FocusLossTest,
                          [](const ::testing::TestParamInfo<HeldControls>& row) {
                              return std::string(row.param.name);
                          });
+
+// The keys and a finger on the stick add up: letting go of a key leaves the finger
+// walking, and a key still held after the win walks on, as a finger still held does.
+TEST_F(ControlsTest, KeysAndAFingerOnTheStickWalkTogether) {
+    Open();
+    const glm::vec2 rest = KnobAt();
+    Down(0, rest);
+    Steps(1);
+    MoveTo(0, rest + glm::vec2(0, 150));
+    Steps(1);
+    ASSERT_EQ(pc->Dir(), glm::vec3(0, 0, 1));
+    Key("d", true);
+    Steps(1);
+    EXPECT_NEAR(pc->Dir().x, std::sqrt(0.5f), 1e-5f) << "forward and right";
+    EXPECT_NEAR(glm::length(KnobAt() - rest), 90.0f, 1e-3f) << "the knob stays under the finger";
+    EXPECT_NEAR(KnobAt().x, rest.x, 1e-3f);
+    Key("d", false);
+    Steps(1);
+    EXPECT_TRUE(pc->IsWalking()) << "the finger still walks";
+    EXPECT_EQ(pc->Dir(), glm::vec3(0, 0, 1));
+    Key("s", true);
+    Steps(1);
+    EXPECT_FALSE(pc->IsWalking()) << "back against forward: standing";
+    Key("s", false);
+    Steps(1);
+    EXPECT_TRUE(pc->IsWalking());
+    Up(0, rest + glm::vec2(0, 150));
+    Steps(1);
+    EXPECT_FALSE(pc->IsWalking());
+
+    // A key held through a win: the win stops the walk, the held key starts it again.
+    Key("w", true);
+    Steps(1);
+    ASSERT_TRUE(pc->IsWalking());
+    for (int i = 0; i < 96 && !pc->Won(); ++i)
+        for (int x = 0; x < 64; x += 8) HitTexel(x, (i * 2) % 64);
+    ASSERT_TRUE(pc->Won());
+    EXPECT_FALSE(pc->IsWalking()) << "the win stops the walk";
+    Steps(2);
+    EXPECT_TRUE(pc->IsWalking()) << "the held key walks on";
+    Key("w", false);
+    Steps(1);
+    EXPECT_FALSE(pc->IsWalking());
+}
+
+// A modal layer (a dialog, the video) takes the keys: nothing walks, sprays or turns
+// behind it, and what was held lets go when it opens.
+TEST_F(ControlsTest, AModalLayerTakesTheKeys) {
+    Open();
+    auto* dialog = engine::GameObject::Create("Dialog");
+    dialog->SetActive(false);
+    dialog->AddComponent<engine::ui::ModalLayer>();
+    Key("w", true);
+    Key("space", true);
+    Steps(1);
+    ASSERT_TRUE(pc->IsWalking());
+    ASSERT_TRUE(pc->IsSpraying());
+    dialog->SetActive(true);
+    Steps(1);
+    EXPECT_FALSE(pc->IsWalking()) << "held W stops behind the dialog";
+    EXPECT_FALSE(pc->IsSpraying());
+    const float yaw = joystick->rotY;
+    engine.GetInput().SetAxis("pad:rightx", 1.0f);
+    Tap("r");
+    Tap("2");
+    Steps(5);
+    EXPECT_EQ(joystick->rotY, yaw) << "the pad does not turn behind it";
+    EXPECT_EQ(pc->NozzleIndex(), 0);
+    EXPECT_FALSE(pc->IsVertical());
+    engine.GetInput().SetAxis("pad:rightx", 0.0f);
+    dialog->SetActive(false);
+    Steps(1);
+    EXPECT_TRUE(pc->IsWalking()) << "keys still held play on once it closes";
+    EXPECT_TRUE(pc->IsSpraying());
+}
+
+// The mouse turns the view by degrees per pixel at any frame rate; a finger keeps its
+// rule, which scales with the frame's duration.
+TEST_F(ControlsTest, TheMouseTurnsByDegreesPerPixelAtAnyFrameRate) {
+    Open();
+    struct Row {
+        const char* name;
+        float frame;
+    } rows[] = {{"215 fps", 1.0f / 215.0f}, {"60 fps", 1.0f / 60.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        joystick->rotY = 0.0f;
+        joystick->rotX = 0.0f;
+        engine::ui::PointerEventData e;
+        e.pointerId = -1;
+        e.position = {600, 500};
+        joystick->OnLookClickDown(e);
+        for (int i = 1; i <= 20; ++i) {
+            engine.GetTime().deltaTime = row.frame;
+            e.position = {600.0f + 30.0f * static_cast<float>(i), 500.0f - 2.0f * i};
+            joystick->OnLookAreaDrag(e);
+        }
+        EXPECT_NEAR(joystick->rotY, 600.0f * JoystickManager::MouseDegreesPerPixel, 1e-3f);
+        EXPECT_NEAR(joystick->rotX, 40.0f * JoystickManager::MouseDegreesPerPixel, 1e-3f)
+            << "dragging down looks down";
+    }
+    // A finger, 12 pixels in one 60 Hz frame: one degree.
+    joystick->rotY = 0.0f;
+    engine.GetTime().deltaTime = 1.0f / 60.0f;
+    joystick->OnLookClickDown(GameplayTest::Pointer({1000, 500}, 1));
+    joystick->OnLookAreaDrag(GameplayTest::Pointer({1012, 500}, 1));
+    EXPECT_NEAR(joystick->rotY, 1.0f, 1e-5f);
+}
+
+// Sensitivity scales every way of turning, inverted look turns the vertical over; the
+// defaults leave the finger's rule exactly as it is.
+TEST_F(ControlsTest, LookSettingsScaleAndInvertTheTurn) {
+    Open();
+    engine.GetTime().deltaTime = 1.0f / 60.0f;
+    struct Row {
+        const char* name;
+        float sensitivity;
+        bool invert;
+        glm::vec2 turn;  // yaw, pitch after 12 px right and 12 px up
+    } rows[] = {{"defaults", 1.0f, false, {1.0f, -1.0f}},
+                {"double", 2.0f, false, {2.0f, -2.0f}},
+                {"inverted", 1.0f, true, {1.0f, 1.0f}},
+                {"out of range", 99.0f, false, {3.0f, -3.0f}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings s;
+        s.lookSensitivity = row.sensitivity;
+        s.invertLook = row.invert;
+        Settings::Apply(s);
+        joystick->rotY = 0.0f;
+        joystick->rotX = 0.0f;
+        joystick->OnLookClickDown(GameplayTest::Pointer({1000, 500}, 1));
+        joystick->OnLookAreaDrag(GameplayTest::Pointer({1012, 512}, 1));
+        EXPECT_NEAR(joystick->rotY, row.turn.x, 1e-4f);
+        EXPECT_NEAR(joystick->rotX, row.turn.y, 1e-4f);
+    }
+}
+
+TEST_F(ControlsTest, SprayToggleStartsWithOnePressAndStopsWithTheNext) {
+    Open();
+    Settings s;
+    s.sprayToggle = true;
+    Settings::Apply(s);
+    const glm::vec2 button = Centre("SprayButton");
+    Down(0, button);
+    Steps(1);
+    Up(0, button);
+    Steps(1);
+    EXPECT_TRUE(pc->IsSpraying()) << "a tap on the button starts it";
+    Tap("space");
+    EXPECT_FALSE(pc->IsSpraying()) << "and Space stops it";
+    Tap("space");
+    EXPECT_TRUE(pc->IsSpraying());
+    Down(-1, {1000, 600});
+    Steps(1);
+    Up(-1, {1000, 600});
+    Steps(1);
+    EXPECT_FALSE(pc->IsSpraying()) << "a click on the view stops it";
+}
+
+// F locks the pointer and the mouse turns the view by its movement alone; Esc or a lost
+// focus ends it.
+TEST_F(ControlsTest, FreeLookLocksThePointerUntilEscOrFocusLoss) {
+    auto write = [this] {
+        std::ifstream in(std::filesystem::path(JW_TEST_ASSETS) /
+                         "Prefab/UIPrefab/TipPanel.prefab.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        Write("Prefab/UIPrefab/TipPanel.prefab.json", text.str());
+    };
+    write();
+    RegisterUiComponents();
+    TipPanel::Instance = {};
+    Open();
+    auto& in = engine.GetInput();
+    Tap("f");
+    EXPECT_TRUE(Desktop().FreeLook());
+    EXPECT_TRUE(in.PointerLockRequested());
+    in.AddMouseDelta({200, 0});
+    Steps(1);
+    EXPECT_NEAR(joystick->rotY, 200.0f * JoystickManager::MouseDegreesPerPixel, 1e-3f);
+    Steps(1);
+    EXPECT_NEAR(joystick->rotY, 30.0f, 1e-3f) << "no movement, no turn";
+
+    Tap("escape");
+    EXPECT_FALSE(in.PointerLockRequested()) << "Esc lets the pointer go";
+    ASSERT_TRUE(TipPanel::Instance);
+    EXPECT_TRUE(TipPanel::Instance->IsShowing()) << "and pauses";
+    EXPECT_EQ(TipPanel::Instance->titleText->GetText(), "游戏暂停");
+    TipPanel::Instance->HidePanel();
+    TipPanel::Instance = {};
+
+    Tap("f");
+    ASSERT_TRUE(in.PointerLockRequested());
+    engine::SyntheticInput(in).LoseFocus();
+    Steps(1);
+    EXPECT_FALSE(in.PointerLockRequested());
+    EXPECT_FALSE(Desktop().FreeLook()) << "focus lost: free look is over";
+}
+
+// Esc pauses a mission; with the pause dialog open it closes it again (and does not pause
+// anew behind it).
+TEST_F(ControlsTest, EscPausesAndClosesThePauseDialog) {
+    std::ifstream in(std::filesystem::path(JW_TEST_ASSETS) /
+                     "Prefab/UIPrefab/TipPanel.prefab.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    Write("Prefab/UIPrefab/TipPanel.prefab.json", text.str());
+    RegisterUiComponents();
+    TipPanel::Instance = {};
+    Open();
+    gm->SetPanelState(PanelState::Mission);
+    ASSERT_TRUE(TipPanel::Instance);
+    auto& tip = *TipPanel::Instance;
+    auto trace = OpenTrace();
+    Tap("escape");
+    EXPECT_TRUE(tip.IsShowing());
+    Key("w", true);
+    Steps(3);
+    EXPECT_FALSE(pc->IsWalking()) << "W does not walk behind the dialog";
+    Key("w", false);
+    Tap("escape");
+    EXPECT_FALSE(tip.IsShowing());
+    Steps(3);
+    EXPECT_FALSE(tip.IsShowing()) << "the same press does not pause again";
+    EXPECT_EQ(TraceEvents(trace, "dialog").size(), 1u);
+    TipPanel::Instance = {};
+}
+
+// A gamepad plays: the left stick walks, the right stick turns by degrees a second, the
+// right trigger sprays, the shoulders step through the nozzles, X turns the fan, Y shows
+// the hint.
+TEST_F(ControlsTest, AGamepadWalksLooksSpraysAndPicksNozzles) {
+    Open();
+    AddFloor();
+    engine::SyntheticInput pad(engine.GetInput());
+    pad.Axis("pad:lefty", 1.0f);
+    Steps(2);
+    EXPECT_TRUE(pc->IsWalking());
+    EXPECT_EQ(pc->Dir(), glm::vec3(0, 0, 1));
+    pad.Axis("pad:lefty", 0.0f);
+    Steps(1);
+    EXPECT_FALSE(pc->IsWalking());
+
+    pad.Axis("pad:rightx", 1.0f);
+    Steps(50);  // one second of game time
+    EXPECT_NEAR(joystick->rotY, DesktopControls::PadDegreesPerSecond, 0.5f);
+    pad.Axis("pad:rightx", 0.0f);
+    pad.Axis("pad:righty", 0.5f);
+    joystick->rotX = 0.0f;
+    Steps(50);
+    EXPECT_NEAR(joystick->rotX, -0.25f * DesktopControls::PadDegreesPerSecond, 0.5f)
+        << "half way up: a quarter of the rate, looking up";
+    pad.Axis("pad:righty", 0.0f);
+
+    pad.Axis("pad:righttrigger", 0.8f);
+    Steps(1);
+    EXPECT_TRUE(pc->IsSpraying());
+    pad.Axis("pad:righttrigger", 0.2f);
+    Steps(1);
+    EXPECT_FALSE(pc->IsSpraying());
+
+    auto press = [&](const char* button) {
+        pad.Key(button, true);
+        Steps(1);
+        pad.Key(button, false);
+        Steps(1);
+    };
+    press("pad:rightshoulder");
+    EXPECT_EQ(pc->NozzleIndex(), 1);
+    press("pad:x");
+    EXPECT_TRUE(pc->IsVertical());
+    press("pad:leftshoulder");
+    EXPECT_EQ(pc->NozzleIndex(), 0);
+    press("pad:y");
+    EXPECT_TRUE(pc->IsShowingHint());
+}
 
 }  // namespace
 }  // namespace game::test
