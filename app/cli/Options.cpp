@@ -302,7 +302,21 @@ std::string Usage() {
            "                          scripted  rewards only from a script's host lines\n"
            "                                    (headless default)\n"
            "  --version             print the version and quit\n"
-           "  -h, --help            print this help and quit\n" +
+           "  -h, --help            print this help and quit\n"
+           "controls (touch: the stick, the view and the buttons on screen):\n"
+           "  walk                  W A S D or the arrow keys; the pad's left stick\n"
+           "  look                  drag with any mouse button; F locks the pointer for free\n"
+           "                        look (Esc lets it go); the pad's right stick\n"
+           "  spray                 hold the left button on the view, or Space; the right\n"
+           "                        trigger (a setting makes a press start and stop it)\n"
+           "  nozzle                1 2 3 4; the pad's shoulders pick the previous or next\n"
+           "  turn the fan, hint    R, H; X, Y on the pad\n"
+           "  pause                 Esc (closes a dialog first); Start on the pad\n"
+           "  menus                 Enter or A presses, Esc or B goes back; the d-pad or the\n"
+           "                        left stick moves between the buttons\n"
+           "  settings              the main menu's and the pause dialog's settings button:\n"
+           "                        look sensitivity, inverted look, field of view, spray\n"
+           "                        toggle, music and effects volume\n" +
            FoldersHelp();
 }
 

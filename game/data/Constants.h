@@ -27,6 +27,7 @@ struct Constants {
     static constexpr std::string_view PathEquipBtn = "Prefab/UIPrefab/EquipButton";
     static constexpr std::string_view PathTipPanel = "Prefab/UIPrefab/TipPanel";
     static constexpr std::string_view PathFreeUsePanel = "Prefab/UIPrefab/FreeUsePanel";
+    static constexpr std::string_view PathSettingsPanel = "Prefab/UIPrefab/SettingsPanel";
     static constexpr std::string_view PathPrivacyPanel = "Prefab/UIPrefab/PrivacyPanel";
     static constexpr std::string_view PathMissionBtn = "Prefab/UIPrefab/MissionButton";
     static constexpr std::string_view PathReward = "Prefab/UIPrefab/Reward";

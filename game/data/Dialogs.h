@@ -26,6 +26,8 @@ inline constexpr DialogTexts NotEnoughMoney{"金钱不足", "你需要更多的�
                                             ""};
 // Pause button of the mission; button 1 goes back to the main menu.
 inline constexpr DialogTexts Pause{"游戏暂停", "休息一下。", "回到主菜单", "继续"};
+// The pause dialog's third button, which opens the settings.
+inline constexpr std::string_view PauseSettings = "设置";
 
 }  // namespace Dialogs
 

@@ -13,11 +13,6 @@ namespace game {
 
 namespace {
 
-Settings& Live() {
-    static Settings settings;
-    return settings;
-}
-
 struct Listeners {
     int next = 1;
     std::map<int, std::function<void(const Settings&)>> byId;
@@ -26,6 +21,22 @@ struct Listeners {
 Listeners& AllListeners() {
     static Listeners listeners;
     return listeners;
+}
+
+Settings& Live() {
+    static Settings settings;
+    return settings;
+}
+
+// What the store holds (or the defaults for keys it does not have).
+Settings& Stored() {
+    static Settings settings;
+    return settings;
+}
+
+void Notify() {
+    // A copy: a listener may add or remove listeners.
+    for (auto& [id, fn] : std::map(AllListeners().byId)) fn(Live());
 }
 
 float Within(float value, float low, float high, float fallback) {
@@ -78,13 +89,23 @@ void Settings::Load() {
     s.musicVolume = StoredFloat(MusicVolumeKey, 0.0f, 1.0f, d.musicVolume);
     s.effectsVolume = StoredFloat(EffectsVolumeKey, 0.0f, 1.0f, d.effectsVolume);
     Live() = s;
-    for (auto& [id, fn] : std::map(AllListeners().byId)) fn(Live());
+    Stored() = s;
+    Notify();
+}
+
+void Settings::Preview(const Settings& next) {
+    const Settings s = next.Clamped();
+    if (s == Live()) return;
+    Live() = s;
+    Notify();
 }
 
 bool Settings::Apply(const Settings& next) {
-    const Settings before = Live();
+    const Settings before = Stored();
+    const Settings shown = Live();
     const Settings s = next.Clamped();
     Live() = s;
+    Stored() = s;
     bool ok = true;
     if (s.lookSensitivity != before.lookSensitivity)
         ok = PrefsManager::SetFloat(LookSensitivityKey, s.lookSensitivity) && ok;
@@ -98,9 +119,7 @@ bool Settings::Apply(const Settings& next) {
         ok = PrefsManager::SetFloat(MusicVolumeKey, s.musicVolume) && ok;
     if (s.effectsVolume != before.effectsVolume)
         ok = PrefsManager::SetFloat(EffectsVolumeKey, s.effectsVolume) && ok;
-    if (!(s == before))
-        // A copy: a listener may add or remove listeners.
-        for (auto& [id, fn] : std::map(AllListeners().byId)) fn(Live());
+    if (!(s == shown)) Notify();
     return ok;
 }
 
@@ -117,6 +136,7 @@ void Settings::RemoveListener(int id) {
 
 void Settings::ResetForTests() {
     Live() = Settings{};
+    Stored() = Settings{};
 }
 
 }  // namespace game

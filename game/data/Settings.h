@@ -38,9 +38,13 @@ struct Settings {
     // Reads the stored settings; a stored value out of its range is brought into it with a
     // log line naming the key.
     static void Load();
-    // Makes `next` (clamped) the current settings, writes the values that changed and
-    // tells the listeners. False when a write failed (the value still applies this run).
+    // Makes `next` (clamped) the current settings, writes the values that differ from the
+    // stored ones and tells the listeners. False when a write failed (the value still
+    // applies this run).
     static bool Apply(const Settings& next);
+    // Makes `next` (clamped) the current settings and tells the listeners, writing
+    // nothing: a slider while it is dragged. The next Apply stores it.
+    static void Preview(const Settings& next);
     // Called after every change; the id removes it again.
     static int AddListener(std::function<void(const Settings&)> listener);
     static void RemoveListener(int id);

@@ -1,6 +1,7 @@
 #include "game/gameplay/GameplayComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "game/gameplay/AimMark.h"
 #include "game/gameplay/CleanManager.h"
 #include "game/gameplay/DesktopControls.h"
 #include "game/gameplay/DirtArrow.h"
@@ -30,6 +31,7 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<PieceWatch>("PieceWatch");
     ComponentRegistry::Register<DirtArrow>("DirtArrow");
     ComponentRegistry::Register<MissionPictures>("MissionPictures");
+    ComponentRegistry::Register<AimMark>("AimMark");
 }
 
 }  // namespace game

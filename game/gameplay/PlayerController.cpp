@@ -33,15 +33,12 @@
 #include "game/guide/GuidePanel.h"
 #include "game/services/ObjectPool.h"
 #include "game/ui/FreeUsePanel.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/TipPanel.h"
 
 namespace game {
 
 engine::Handle<PlayerController> PlayerController::Instance;
-
-namespace {
-constexpr float RayReach = 5.0f;
-}
 
 void PlayerController::ReadFields(engine::FieldReader& reader) {
     reader.ReadRef("_joystick", _joystick);
@@ -88,6 +85,10 @@ void PlayerController::ApplyDir() {
     // Opposite pushes cancel out: standing still, the last direction kept.
     _isMove = glm::length(sum) > 1e-4f;
     if (_isMove) dir = sum;
+}
+
+engine::Transform* PlayerController::SprayPoint() const {
+    return _sprayPos.Get();
 }
 
 CleanManager* PlayerController::Surface() const {
@@ -243,6 +244,12 @@ void PlayerController::OnPauseBtnClick() {
     }
     const auto& d = Dialogs::Pause;
     tip->ShowPanel(d.title, d.content, _pauseAction, {}, d.button1, d.button2);
+    engine::Handle<PlayerController> self(this);
+    tip->ShowExtraButton(Dialogs::PauseSettings, [self] {
+        SettingsPanel::Show([self] {
+            if (auto* p = self.Get()) p->OnPauseBtnClick();
+        });
+    });
 }
 
 void PlayerController::SetMissonCanvasActive(bool isActive) {

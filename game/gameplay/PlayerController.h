@@ -58,6 +58,10 @@ class PlayerController : public engine::Component {
     }
     // The selected mission's dirt surface, once the set-up found it.
     CleanManager* Surface() const;
+    // How far the spray's rays reach.
+    static constexpr float RayReach = 5.0f;
+    // The nozzle's spray point (origin and direction of the centre ray), or nullptr.
+    engine::Transform* SprayPoint() const;
     // The four nozzle buttons the set-up made, in order.
     const std::vector<engine::Handle<NozzleBtn>>& NozzleBtns() const { return _nozzleBtns; }
 

@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ModalLayer.h"
+#include "engine/ui/Slider.h"
 #include "game/data/GameShell.h"
 #include "game/ui/FreeUsePanel.h"
 #include "game/ui/MoneyPanel.h"
@@ -47,22 +48,23 @@ bool Under(const engine::GameObject* go, const engine::GameObject* root) {
     return false;
 }
 
-// The keys belong to a modal layer that is no dialog of this canvas (the video overlay).
-bool KeysTakenElsewhere(const engine::GameObject& canvas) {
+// The keys belong to a modal layer that is none of the dialogs answered here (the video
+// overlay, the settings).
+bool KeysTakenElsewhere(const engine::GameObject* dialog) {
     auto* top = engine::ui::ModalLayer::Top();
-    return top && !Under(top->GetGameObject(), &canvas);
+    return top && top->GetGameObject() != dialog;
 }
 
-glm::vec2 CentreOf(const engine::ui::Button& b) {
+glm::vec2 CentreOf(const engine::ui::Selectable& b) {
     auto* g = b.GetGameObject()->GetComponent<engine::ui::Graphic>();
     if (!g) return glm::vec2(std::numeric_limits<float>::quiet_NaN());
     auto r = g->ScreenRect();
     return {r.x + r.w / 2.0f, r.y + r.h / 2.0f};
 }
 
-// A button a tap on its middle would reach: shown, interactable, not covered, and inside
+// A control a tap on its middle would reach: shown, interactable, not covered, and inside
 // the modal layer on top if one is open.
-bool Reachable(const engine::ui::Button& b) {
+bool Reachable(const engine::ui::Selectable& b) {
     auto* go = b.GetGameObject();
     if (!go->ActiveInHierarchy() || go->IsDestroying() || !b.Interactable()) return false;
     glm::vec2 c = CentreOf(b);
@@ -71,12 +73,15 @@ bool Reachable(const engine::ui::Button& b) {
     return Under(engine::ui::EventSystem::RaycastTopmost(c), go);
 }
 
-std::vector<engine::ui::Button*> ReachableButtons() {
-    std::vector<engine::ui::Button*> out;
+std::vector<engine::ui::Selectable*> ReachableControls() {
+    std::vector<engine::ui::Selectable*> out;
     for (auto* scene : engine::Engine::Current().Scenes().LoadedScenes())
-        for (auto& root : scene->Roots())
+        for (auto& root : scene->Roots()) {
             for (auto* b : root->GetComponentsInChildren<engine::ui::Button>())
                 if (Reachable(*b)) out.push_back(b);
+            for (auto* s : root->GetComponentsInChildren<engine::ui::Slider>())
+                if (Reachable(*s)) out.push_back(s);
+        }
     return out;
 }
 
@@ -120,23 +125,23 @@ void MenuKeys::PressEscape(const engine::GameObject& canvas) {
         MoneyPanel::Instance->OnReturnBtnClick();
 }
 
-engine::ui::Button* MenuKeys::Focused() const {
+engine::ui::Selectable* MenuKeys::Focused() const {
     auto* b = _focus.Get();
     return b && Reachable(*b) ? b : nullptr;
 }
 
-void MenuKeys::SetFocus(engine::ui::Button* button) {
+void MenuKeys::SetFocus(engine::ui::Selectable* button) {
     if (auto* old = _focus.Get(); old && old != button)
         old->GetTransform().SetLocalScale(old->GetTransform().LocalScale() / FocusScale);
     if (button && button != _focus.Get())
         button->GetTransform().SetLocalScale(button->GetTransform().LocalScale() * FocusScale);
-    _focus = engine::Handle<engine::ui::Button>(button);
+    _focus = engine::Handle<engine::ui::Selectable>(button);
 }
 
-engine::ui::Button* MenuKeys::MoveFocus(glm::vec2 direction) {
-    auto buttons = ReachableButtons();
-    engine::ui::Button* from = Focused();
-    engine::ui::Button* best = nullptr;
+engine::ui::Selectable* MenuKeys::MoveFocus(glm::vec2 direction) {
+    auto buttons = ReachableControls();
+    engine::ui::Selectable* from = Focused();
+    engine::ui::Selectable* best = nullptr;
     float bestCost = std::numeric_limits<float>::infinity();
     const glm::vec2 screen = engine::Engine::Current().GetInput().ScreenSize();
     const glm::vec2 d = glm::length(direction) > 0.0f ? glm::normalize(direction) : direction;
@@ -187,9 +192,15 @@ void MenuKeys::Navigate(engine::Input& input) {
     glm::vec2 now = pushed(stick);
     if (now != glm::vec2(0.0f) && now != pushed(_stick)) step = now;
     _stick = stick;
-    if (step != glm::vec2(0.0f)) MoveFocus(step);
+    auto* slider = dynamic_cast<engine::ui::Slider*>(Focused());
+    if (slider && step.x != 0.0f) {
+        float range = slider->MaxValue() - slider->MinValue();
+        slider->SetValue(slider->Value() + step.x * range / SliderSteps);
+    } else if (step != glm::vec2(0.0f)) {
+        MoveFocus(step);
+    }
     if (input.KeyPressed("pad:a")) {
-        if (auto* b = Focused()) {
+        if (auto* b = dynamic_cast<engine::ui::Button*>(Focused())) {
             input.ConsumePress("pad:a");
             b->Press();
         }
@@ -199,9 +210,10 @@ void MenuKeys::Navigate(engine::Input& input) {
 void MenuKeys::Update(float) {
     engine::Input& input = engine::Engine::Current().GetInput();
     const engine::GameObject& canvas = *GetGameObject();
-    if (KeysTakenElsewhere(canvas)) return;
     Navigate(input);
-    const bool dialog = TopDialog(canvas) != nullptr;
+    engine::GameObject* top = TopDialog(canvas);
+    if (KeysTakenElsewhere(top)) return;
+    const bool dialog = top != nullptr;
     if (input.KeyPressed("return") || input.KeyPressed("keypad enter") ||
         (dialog && input.KeyPressed("pad:a"))) {
         if (dialog) {

@@ -9,7 +9,7 @@ namespace engine {
 class GameObject;
 class Input;
 namespace ui {
-class Button;
+class Selectable;
 }
 }  // namespace engine
 
@@ -30,8 +30,8 @@ namespace game {
 //
 // The pad's d-pad or left stick moves a focus between the buttons a tap could reach (in
 // the dialog on top, if one is open; anywhere in the menus otherwise, never behind a
-// mission that is being played); A presses the focused button. The focused button shows
-// a little larger.
+// mission that is being played); A presses the focused button, left and right move a
+// focused slider. The focused control shows a little larger.
 class MenuKeys : public engine::Component {
   public:
     // The dialog drawn on top under the canvas, or nullptr.
@@ -42,9 +42,12 @@ class MenuKeys : public engine::Component {
     static void PressEscape(const engine::GameObject& canvas);
 
     // The pad's focus: moves it one step toward `direction` (x right, y up), or onto the
-    // button nearest the middle when nothing is focused. Returns the focused button.
-    engine::ui::Button* MoveFocus(glm::vec2 direction);
-    engine::ui::Button* Focused() const;
+    // control nearest the middle when nothing is focused. Returns the focused control (a
+    // button, or a slider, which left and right then move instead of the focus).
+    engine::ui::Selectable* MoveFocus(glm::vec2 direction);
+    engine::ui::Selectable* Focused() const;
+    // A slider steps a twentieth of its range a press.
+    static constexpr float SliderSteps = 20.0f;
 
     static constexpr float FocusScale = 1.12f;
 
@@ -54,8 +57,8 @@ class MenuKeys : public engine::Component {
 
   private:
     void Navigate(engine::Input& input);
-    void SetFocus(engine::ui::Button* button);
-    engine::Handle<engine::ui::Button> _focus;
+    void SetFocus(engine::ui::Selectable* control);
+    engine::Handle<engine::ui::Selectable> _focus;
     glm::vec2 _stick{0.0f};
 };
 

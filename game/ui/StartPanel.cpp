@@ -8,6 +8,7 @@
 #include "game/data/GameShell.h"
 #include "game/ui/MenuUi.h"
 #include "game/ui/PrivacyPanel.h"
+#include "game/ui/SettingsPanel.h"
 
 namespace game {
 
@@ -20,6 +21,8 @@ void StartPanel::Init() {
         root, "StartButton", [this] { OnStartBtnClick(); }, "StartPanel");
     menu::BindClick(
         root, "PrivacyButton", [this] { OnPrivacyButtonClick(); }, "StartPanel");
+    menu::BindClick(
+        root, "SettingsButton", [this] { OnSettingsBtnClick(); }, "StartPanel");
 }
 
 void StartPanel::SetPanelActive(bool isActive) {
@@ -38,6 +41,11 @@ void StartPanel::SetPanelActive(bool isActive) {
 void StartPanel::OnStartBtnClick() {
     menu::PlayClick();
     if (auto* shell = GameShell::Current()) shell->SetPanelState(PanelState::Store);
+}
+
+void StartPanel::OnSettingsBtnClick() {
+    menu::PlayClick();
+    SettingsPanel::Show();
 }
 
 void StartPanel::OnPrivacyButtonClick() {

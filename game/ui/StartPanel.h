@@ -16,12 +16,13 @@ class StartPanel : public Panel {
     // The start panel that first ran Init.
     static engine::Handle<StartPanel> Instance;
 
-    // Binds "StartButton" and "PrivacyButton".
+    // Binds "StartButton", "PrivacyButton" and "SettingsButton".
     void Init() override;
     void SetPanelActive(bool isActive) override;
 
     void OnStartBtnClick();
     void OnPrivacyButtonClick();
+    void OnSettingsBtnClick();
 
   protected:
     void OnDestroy() override;

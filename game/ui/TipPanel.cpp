@@ -61,6 +61,15 @@ void TipPanel::Init() {
             if (auto* p = self.Get()) p->OnButtonClick(p->_buttons[i]);
         });
     }
+    // The extra button is optional: dialogs made before it simply have none.
+    if (auto* b3 = root.FindChild("Panel/Buttons/Button3")) {
+        _extra.button = engine::Handle<engine::ui::Button>(b3->GetComponent<engine::ui::Button>());
+        if (auto* t = b3->FindChild("Button3Text"))
+            _extra.caption = engine::Handle<engine::ui::Text>(t->GetComponent<engine::ui::Text>());
+        Bind(_extra.button.Get(), _extra.listener, [self] {
+            if (auto* p = self.Get()) p->OnButtonClick(p->_extra);
+        });
+    }
     Bind(_mask.Get(), _maskListener, [self] {
         if (auto* p = self.Get()) p->HidePanel();
     });
@@ -75,6 +84,7 @@ void TipPanel::ShowPanel(std::string_view title, std::string_view content,
     if (auto* t = contentText.Get()) t->SetText(std::string(content));
     SetButton(_buttons[0], std::move(action1), button1Str);
     SetButton(_buttons[1], std::move(action2), button2Str);
+    SetButton(_extra, {}, "");
     engine::Trace::Emit("dialog", {{"title", std::string(title)}});
     AdManager::ShowNative();
 }
@@ -94,6 +104,10 @@ void TipPanel::SetButton(Slot& slot, std::function<void()> action, std::string_v
     text->SetText(std::string(caption));
     if (auto* rect = engine::ui::RectOf(button))
         rect->SetSize({text->PreferredWidth() + ButtonPadding, ButtonHeight});
+}
+
+void TipPanel::ShowExtraButton(std::string_view caption, std::function<void()> action) {
+    SetButton(_extra, std::move(action), caption);
 }
 
 void TipPanel::HidePanel() {
@@ -126,11 +140,13 @@ bool TipPanel::IsButtonShown(int index) const {
 }
 
 engine::ui::Button* TipPanel::GetButton(int index) const {
+    if (index == 2) return _extra.button.Get();
     if (index < 0 || index >= static_cast<int>(_buttons.size())) return nullptr;
     return _buttons[static_cast<std::size_t>(index)].button.Get();
 }
 
 engine::ui::Text* TipPanel::GetButtonText(int index) const {
+    if (index == 2) return _extra.caption.Get();
     if (index < 0 || index >= static_cast<int>(_buttons.size())) return nullptr;
     return _buttons[static_cast<std::size_t>(index)].caption.Get();
 }

@@ -48,12 +48,16 @@ class TipPanel : public TipDialog {
                    std::function<void()> action2, std::string_view button1Str,
                    std::string_view button2Str);
     void ShowPanel(const TipRequest& request) override;
+    // Adds a third button to the dialog now showing, beside the two (the next ShowPanel
+    // takes it away again); it closes the dialog and runs `action` as the others do.
+    void ShowExtraButton(std::string_view caption, std::function<void()> action);
     void HidePanel();
     void OnButton1Click();
     void OnButton2Click();
 
     bool IsShowing() const;
-    // Whether button 0 or 1 shows, for the panels and tests that check a dialog's look.
+    // Whether button 0, 1 or the extra one (2) shows, for the panels and tests that check a
+    // dialog's look.
     bool IsButtonShown(int index) const;
     engine::ui::Button* GetButton(int index) const;
     engine::ui::Text* GetButtonText(int index) const;
@@ -75,6 +79,7 @@ class TipPanel : public TipDialog {
     void OnButtonClick(Slot& slot);
 
     std::array<Slot, 2> _buttons;
+    Slot _extra;
     engine::Handle<engine::ui::Button> _mask;
     int _maskListener = 0;
 };

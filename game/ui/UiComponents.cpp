@@ -9,6 +9,7 @@
 #include "game/ui/PrivacyPanel.h"
 #include "game/ui/SelectEquipPanel.h"
 #include "game/ui/SelectMissionPanel.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/StartPanel.h"
 #include "game/ui/TipPanel.h"
 #include "game/ui/Toast.h"
@@ -44,6 +45,7 @@ void RegisterUiComponents() {
     engine::ComponentRegistry::Register<FreeUsePanel>("FreeUsePanel");
     engine::ComponentRegistry::Register<PrivacyPanel>("PrivacyPanel");
     engine::ComponentRegistry::Register<MenuKeys>("MenuKeys");
+    engine::ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
     RegisterWinPanel();
 }
 

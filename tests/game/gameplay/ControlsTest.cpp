@@ -1,6 +1,8 @@
 // The mission canvas as the scene wires it, driven through the event system and the
 // keyboard: two thumbs at once, and the desktop's keys and mouse on the same handlers.
 
+#include <SDL.h>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -8,6 +10,7 @@
 
 #include "GameplayFixture.h"
 #include "engine/assets/SceneFile.h"
+#include "engine/platform/SdlEvents.h"
 #include "engine/platform/SyntheticInput.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
@@ -693,6 +696,86 @@ TEST_F(ControlsTest, AGamepadWalksLooksSpraysAndPicksNozzles) {
     EXPECT_EQ(pc->NozzleIndex(), 0);
     press("pad:y");
     EXPECT_TRUE(pc->IsShowingHint());
+}
+
+// SDL's own game-controller stack with a virtual pad (no device needed): its sticks,
+// trigger and buttons arrive as the pad's axes and keys, and the mission walks, turns and
+// sprays with them.
+TEST_F(ControlsTest, AVirtualPadThroughSdlWalksLooksAndSprays) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        GTEST_SKIP() << "no game controller support: " << SDL_GetError();
+    struct Quit {
+        ~Quit() { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
+    } quit;
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Jetwash test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(index));
+    SDL_GameController* pad = SDL_GameControllerOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    SDL_Joystick* joy = SDL_GameControllerGetJoystick(pad);
+
+    Open();
+    AddFloor();
+    engine::SdlEventTranslator translator;
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            SDL_JoystickUpdate();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) translator.Translate(e, engine.GetInput());
+            engine.Frame(Step);
+        }
+    };
+    auto axis = [&](SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joy, a, v); };
+    axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    step(2);
+
+    const glm::vec3 from = player->GetTransform().Position();
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed away: forward
+    step(10);
+    EXPECT_TRUE(pc->IsWalking());
+    EXPECT_NEAR(pc->Dir().z, 1.0f, 1e-4f);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    step(2);
+    EXPECT_FALSE(pc->IsWalking());
+    EXPECT_GT(glm::length(player->GetTransform().Position() - from), 0.1f) << "it walked";
+
+    const float yaw = joystick->rotY;
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    step(25);
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    step(1);
+    EXPECT_NEAR(joystick->rotY - yaw, 0.5f * DesktopControls::PadDegreesPerSecond, 4.0f)
+        << "half a second at full deflection";
+
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    step(2);
+    EXPECT_TRUE(pc->IsSpraying());
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    step(2);
+    EXPECT_FALSE(pc->IsSpraying());
+
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    step(1);
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+    step(1);
+    EXPECT_EQ(pc->NozzleIndex(), 1) << "the shoulder picks the next nozzle";
+
+    // Unplugged with the stick held: what it held lets go.
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);
+    step(3);
+    ASSERT_TRUE(pc->IsWalking());
+    SDL_JoystickDetachVirtual(index);
+    step(3);
+    EXPECT_FALSE(pc->IsWalking());
+    SDL_GameControllerClose(pad);
 }
 
 }  // namespace
