@@ -73,6 +73,18 @@ void DesktopControls::Start() {
 
 void DesktopControls::OnDisable() {
     SetFreeLook(false);
+    // The canvas goes (the win panel, the menus): keys still held must not walk or spray
+    // behind them.
+    auto* p = player.Get();
+    if (!p) return;
+    engine::ui::PointerEventData at;
+    using Hand = PlayerController::SprayHand;
+    if (_keyStick != glm::vec2(0.0f)) p->SetKeyDir({0.0f, 0.0f, 0.0f});
+    _keyStick = glm::vec2(0.0f);
+    if (_keySpray) p->HoldSpray(Hand::Key, false, at);
+    if (_padSpray) p->HoldSpray(Hand::Pad, false, at);
+    if (_mouseSpray) p->HoldSpray(Hand::Mouse, false, at);
+    _keySpray = _padSpray = _mouseSpray = false;
 }
 
 void DesktopControls::OnDestroy() {

@@ -465,6 +465,24 @@ TEST_F(ControlsTest, KeysAndAFingerOnTheStickWalkTogether) {
     EXPECT_FALSE(pc->IsWalking());
 }
 
+// The canvas going (the win panel, the menus over the mission) lets go of what the keys
+// held: nothing walks or sprays behind them.
+TEST_F(ControlsTest, KeysHeldWhenTheCanvasGoesLetGo) {
+    Open();
+    Key("w", true);
+    Key("space", true);
+    Steps(1);
+    ASSERT_TRUE(pc->IsWalking());
+    ASSERT_TRUE(pc->IsSpraying());
+    pc->SetMissonCanvasActive(false);
+    Steps(2);
+    EXPECT_FALSE(pc->IsWalking());
+    EXPECT_FALSE(pc->IsSpraying());
+    pc->SetMissonCanvasActive(true);
+    Steps(1);
+    EXPECT_TRUE(pc->IsWalking()) << "back with the canvas, the held keys play on";
+}
+
 // A modal layer (a dialog, the video) takes the keys: nothing walks, sprays or turns
 // behind it, and what was held lets go when it opens.
 TEST_F(ControlsTest, AModalLayerTakesTheKeys) {
