@@ -298,7 +298,7 @@ void Washer::Step(float dt) {
     if (!_surface || !spray) return;
     const double now = _engine.GetTime().time;
 
-    // The wide fan: press "2" once, as the keyboard's nozzle key.
+    // The narrow fan (the second nozzle): press "2" once, as the keyboard's nozzle key.
     if (_nozzleStep == 0) {
         _input.Key("2", true);
         ++_nozzleStep;
