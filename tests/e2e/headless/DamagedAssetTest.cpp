@@ -58,11 +58,16 @@ const Damage Damages[] = {{"removed", Removed},
                           {"emptied", Emptied},
                           {"a folder in its place", FolderInstead}};
 
-// The runs that read `rel`: a mission object ("3_Quarn" in its name) is looked at alone.
+// The runs that read `rel`: a mission object's file ("3_Quarn" starts its name, as in
+// "3_Quarn_Parts.png") is met by a look at that object, the first one's by its mission too.
 std::vector<std::vector<std::string>> RunsFor(const std::string& rel) {
     const std::string stem = fs::path(rel).filename().string();
-    if (stem.size() > 2 && std::isdigit(static_cast<unsigned char>(stem[0])) && stem[1] == '_')
-        return {{"--view", stem.substr(0, stem.find('.')), "--frames", "20"}};
+    if (stem.size() > 2 && std::isdigit(static_cast<unsigned char>(stem[0])) && stem[1] == '_') {
+        const std::string object = stem.substr(0, stem.find_first_of("._", 2));
+        std::vector<std::vector<std::string>> runs = {{"--view", object, "--frames", "20"}};
+        if (stem[0] == '0') runs.push_back({"--mission", "0", "--frames", "40"});
+        return runs;
+    }
     return {{"--mission", "0", "--frames", "40"}, {"--seconds", "3"}};
 }
 
@@ -89,6 +94,7 @@ std::vector<std::string> Files() {
             "Models/Clean/6_Trell.mesh",
             "Models/Guns/WaterGun_0.mesh",
             "Textures/Dirt/0_Rubbish.png",
+            "Textures/Dirt/0_Rubbish_Parts.png",
             "Textures/Brush.png",
             "Sprites/UI/" + FirstIn("Sprites/UI", ".png"),
             "Audios/Audio_B.wav",
