@@ -303,6 +303,7 @@ struct Loop {
     FrameClock clock;
     long long frames = 0;
     int status = 0;
+    bool shotTaken = false;  // --screenshot
 };
 
 // One frame of the loop; false once the run is over (loop.status says how it ended).
@@ -333,6 +334,7 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
     if (run.renderer && !options.screenshotPath.empty() &&
         engine.GetTime().time + 1e-5 >= options.screenshotAfter) {
         if (!run.renderer->SaveScreenshot(options.screenshotPath)) loop.status = 1;
+        loop.shotTaken = true;
         return false;
     }
     run.platform->SwapBuffers();
@@ -395,6 +397,13 @@ bool GameRun::Frame() {
     if (RunFrame(*s.run, s.options, *s.loop)) return true;
     s.over = true;
     s.status = s.loop->status;
+    // A run that ends before its screenshot was due has not done what it was asked.
+    if (s.run->renderer && !s.options.screenshotPath.empty() && !s.loop->shotTaken) {
+        std::cerr << "jetwash: the run ended at " << s.run->engine.GetTime().time
+                  << " s, before the screenshot due at " << s.options.screenshotAfter
+                  << " s; " << s.options.screenshotPath.string() << " was not written\n";
+        if (s.status == 0) s.status = 1;
+    }
     engine::Log::Info("stopped after " + std::to_string(s.loop->frames) + " frames, " +
                       std::to_string(s.run->engine.GetTime().time) + " s of game time");
     return false;

@@ -4,6 +4,7 @@
 
 #include "engine/render/Texture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -227,3 +228,14 @@ TEST(WindowPlayTest, TouchAndMouseBothDriveTheInterfaceDemo) {
 }
 
 }  // namespace
+
+TEST(WindowPlayTest, ARunThatEndsBeforeItsScreenshotFailsAndSaysSo) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    auto dir = FreshFolder("window-late-shot");
+    auto shot = dir / "late.png";
+    auto r = RunProgram({"--mission", "0", "--seconds", "0.5", "--screenshot", shot.string(),
+                         "--after", "3", "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("before the screenshot due at 3 s")) << r.output;
+    EXPECT_FALSE(fs::exists(shot));
+}
