@@ -1,4 +1,5 @@
-// Per-frame cost of the extras on mission 0's real bin: the piece watch (the chime's check,
+// Per-frame cost of the extras on mission 0's real bin: the pieces' bookkeeping in the stamp
+// (against the stamp without it), the piece watch (the chime's check,
 // the glow and the name line), the edge arrow while the hint runs, the pictures' idle check,
 // and, with GL, one picture drawn off-screen and the frame with a piece glowing against the
 // plain frame. Each prints its ratio to the plain frame of the same scene where one applies.
@@ -138,6 +139,45 @@ struct Scene {
     }
 };
 
+// Eight stamps of the real brush on the bin's real mask at dirty texels (one spray tick's
+// worth), without and with the pieces' bookkeeping; the mask is put back between ticks.
+void StampTick(benchmark::State& state, bool pieces) {
+    Scene s;
+    if (!s.cm) return state.SkipWithError("the bin did not load");
+    auto brush = Resources::Load<Texture>("Textures/Brush");
+    auto& mask = *s.cm->DirtMaskTexture();
+    const Texture pristine = mask;
+    std::vector<glm::ivec2> spots;
+    for (int y = 0; y < mask.Height(); y += 37)
+        for (int x = 0; x < mask.Width(); x += 41)
+            if (mask.GetPixel8(x, y)[1] > 0) spots.push_back({x, y});
+    if (spots.size() < 8 || !brush) return state.SkipWithError("no dirt to stamp");
+    std::size_t next = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 8; ++k, next = (next + 1) % spots.size()) {
+            const glm::ivec2 at = spots[next];
+            if (pieces)
+                game::cleaning::Stamp(mask, *brush, at.x, at.y, s.cm->DirtAmount, s.cm->Ledger());
+            else
+                game::cleaning::Stamp(mask, *brush, at.x, at.y, s.cm->DirtAmount);
+        }
+        state.PauseTiming();
+        mask.CopyPixelsFrom(pristine);
+        s.cm->DirtAmount = s.cm->DirtAmountTotal;
+        for (std::size_t i = 0; i < s.cm->Pieces().size(); ++i)
+            s.cm->PieceAmounts()[i] = s.cm->Pieces()[i].total;
+        state.ResumeTiming();
+    }
+}
+void BM_StampTick(benchmark::State& state) {
+    StampTick(state, false);
+}
+void BM_StampTickWithPieces(benchmark::State& state) {
+    StampTick(state, true);
+}
+BENCHMARK(BM_StampTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampTickWithPieces)->Unit(benchmark::kMicrosecond);
+
 // The piece watch's frame: every piece's dirt against its threshold, the glow and line.
 void BM_PieceWatchFrame(benchmark::State& state) {
     Scene s;
@@ -179,8 +219,8 @@ void BM_TakePictureGl(benchmark::State& state) {
     if (!s.cm) return state.SkipWithError("the bin did not load");
     auto& r = *Gl::Get().renderer;
     for (auto _ : state) {
-        auto picture = r.RenderPicture(*s.eye, game::MissionPictures::Width, 360,
-                                       s.eye->GetGameObject());
+        auto picture =
+            r.RenderPicture(*s.eye, game::MissionPictures::Width, 360, s.eye->GetGameObject());
         benchmark::DoNotOptimize(picture.GetPixels().data());
     }
 }

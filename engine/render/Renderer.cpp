@@ -210,8 +210,7 @@ void Renderer::DrawMeshes(const Camera& camera, float aspect, const GameObject* 
                 if (t->GetGameObject() == leaveOut) return true;
             return false;
         };
-        renderers.erase(std::remove_if(renderers.begin(), renderers.end(), under),
-                        renderers.end());
+        renderers.erase(std::remove_if(renderers.begin(), renderers.end(), under), renderers.end());
     }
     if (carried != Carried::Include) {
         const Transform* eye = &camera.GetTransform();

@@ -89,8 +89,7 @@ void CleanManager::PreparePieces() {
         engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() +
                              "': the part map names pieces the template does not list");
     _pieceAmounts = cleaning::SumGreenByPiece(base, _pieceOf, _pieces.size());
-    for (std::size_t i = 0; i < _pieces.size(); ++i)
-        _pieces[i].total = _pieceAmounts[i];
+    for (std::size_t i = 0; i < _pieces.size(); ++i) _pieces[i].total = _pieceAmounts[i];
     // The shader flashes a piece that comes clean; it reads the map texel for texel.
     DirtPartMap->SetFilter(engine::TextureFilter::Nearest);
     if (auto* m = GetMaterial()) {
@@ -104,6 +103,11 @@ float CleanManager::PieceShareLeft(std::size_t piece) const {
     if (piece >= _pieces.size() || piece >= _pieceAmounts.size()) return 0.0f;
     const float total = _pieces[piece].total;
     return total > 0.0f ? _pieceAmounts[piece] / total : 0.0f;
+}
+
+cleaning::PieceLedger CleanManager::Ledger() {
+    if (_pieceOf.empty() || _pieceAmounts.empty()) return {};
+    return {_pieceOf.data(), _pieceAmounts.data(), _pieceAmounts.size()};
 }
 
 void CleanManager::CleanAllDirt() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/gameplay/Cleaning.h"
 
 namespace engine {
 class Material;
@@ -49,6 +50,8 @@ class CleanManager : public engine::Component {
     const std::vector<float>& PieceAmounts() const { return _pieceAmounts; }
     // The piece's dirt share left, 0 when it never had any.
     float PieceShareLeft(std::size_t piece) const;
+    // What a stamp needs to keep the pieces' dirt (empty without pieces).
+    cleaning::PieceLedger Ledger();
 
     // Every texel clean and DirtAmount 0. The caller uploads the mask.
     virtual void CleanAllDirt();

@@ -77,13 +77,13 @@ std::vector<float> SumGreenByPiece(const engine::Texture& mask,
         for (int y = 0; y < h; ++y) {
             const std::size_t k = static_cast<std::size_t>(y) * w + x;
             const std::uint8_t p = pieceOf[k];
-            if (p && p <= pieceCount)
-                totals[p - 1u] += static_cast<float>(px[k * 4 + 1]) / 255.0f;
+            if (p && p <= pieceCount) totals[p - 1u] += static_cast<float>(px[k * 4 + 1]) / 255.0f;
         }
     return totals;
 }
 
-void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount) {
+void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount,
+           const PieceLedger& pieces) {
     const int bw = brush.Width(), bh = brush.Height();
     const int mw = mask.Width(), mh = mask.Height();
     const int ox = px - bw / 2, oy = py - bh / 2;
@@ -100,7 +100,13 @@ void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, 
                 static_cast<float>(bp[(static_cast<std::size_t>(j) * bw + i) * 4 + 1]) / 255.0f;
             std::uint8_t* t = mp + (static_cast<std::size_t>(oy + j) * mw + (ox + i)) * 4;
             float a = static_cast<float>(t[1]) / 255.0f;
-            dirtAmount -= a - keep * a;
+            const float loss = a - keep * a;
+            dirtAmount -= loss;
+            if (pieces.amounts && loss != 0.0f) {
+                const std::uint8_t p =
+                    pieces.pieceOf[static_cast<std::size_t>(oy + j) * mw + (ox + i)];
+                if (p && p <= pieces.count) pieces.amounts[p - 1u] -= loss;
+            }
             t[0] = 0;
             t[1] =
                 static_cast<std::uint8_t>(std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));

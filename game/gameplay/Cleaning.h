@@ -39,7 +39,17 @@ std::vector<float> SumGreenByPiece(const engine::Texture& mask,
 // dirt and becomes pure green with full alpha. Brush texels that fall outside the mask are
 // skipped. What each texel loses comes off `dirtAmount` one texel at a time, x outer and y
 // inner, so the single-precision total rounds the way the bar has always seen it.
-void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount);
+//
+// With a ledger, what a texel loses also comes off its piece's amount (pieceOf holds 1 + the
+// piece of every mask texel, 0 for none), in the same order and precision; the piece is
+// looked up only where something is washed off.
+struct PieceLedger {
+    const std::uint8_t* pieceOf = nullptr;
+    float* amounts = nullptr;
+    std::size_t count = 0;
+};
+void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount,
+           const PieceLedger& pieces = {});
 
 // A piece reads clean once less than this share of its own dirt is left (what the spray's
 // soft rim leaves at the edges no longer shows), and only a piece that had at least

@@ -35,8 +35,8 @@ bool WriteAtomically(const engine::Texture& picture, const fs::path& file) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
-        engine::Log::Warning("MissionPictures: cannot make " + file.parent_path().string() +
-                             ": " + ec.message());
+        engine::Log::Warning("MissionPictures: cannot make " + file.parent_path().string() + ": " +
+                             ec.message());
         return false;
     }
     fs::path part = file;
@@ -44,8 +44,7 @@ bool WriteAtomically(const engine::Texture& picture, const fs::path& file) {
     if (!picture.SavePng(part)) return false;
     fs::rename(part, file, ec);
     if (ec) {
-        engine::Log::Warning("MissionPictures: cannot keep " + file.string() + ": " +
-                             ec.message());
+        engine::Log::Warning("MissionPictures: cannot keep " + file.string() + ": " + ec.message());
         fs::remove(part, ec);
         return false;
     }
@@ -107,8 +106,8 @@ std::shared_ptr<engine::Texture> MissionPictures::Take(engine::Camera& eye) {
     const glm::vec3 localPos = t.LocalPosition();
     const glm::quat localRot = t.LocalRotation();
     t.SetPositionAndRotation(_position, _rotation);
-    const int height = std::clamp(Width * renderer->Height() / std::max(renderer->Width(), 1),
-                                  Width / 4, Width);
+    const int height =
+        std::clamp(Width * renderer->Height() / std::max(renderer->Width(), 1), Width / 4, Width);
     auto picture = std::make_shared<engine::Texture>(
         renderer->RenderPicture(eye, Width, height, eye.GetGameObject()));
     t.SetLocalPosition(localPos);

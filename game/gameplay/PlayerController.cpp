@@ -344,7 +344,8 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
         if (shell) shell->PlayWinAudio();
         engine::Trace::Emit("win", {{"mission", mission}, {"seconds", seconds}});
     }
-    if (_dirtBrush) cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y, cm->DirtAmount);
+    if (_dirtBrush)
+        cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y, cm->DirtAmount, cm->Ledger());
     mask.Upload();
 }
 

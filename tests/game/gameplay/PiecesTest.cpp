@@ -32,8 +32,8 @@ class PiecesTest : public GameplayTest {
         ASSERT_TRUE(mask.SavePng(root / "Textures/RubbishMask.png"));
         ASSERT_TRUE(parts.SavePng(root / "Textures/RubbishParts.png"));
         // The pieces, as the generated templates list them.
-        auto text = nlohmann::json::parse(
-            std::ifstream(root / "Prefab/CleanPrefab/0_Rubbish.prefab.json"));
+        auto text =
+            nlohmann::json::parse(std::ifstream(root / "Prefab/CleanPrefab/0_Rubbish.prefab.json"));
         auto& surface = text["children"][0]["components"][2];
         surface["DirtPartMap"] = "Textures/RubbishParts";
         surface["parts"] = {{{"name", "左"}, {"centre", {-0.75, 0, 0}}, {"normal", {0, 0, -1}}},
@@ -46,11 +46,12 @@ class PiecesTest : public GameplayTest {
                  {"_line", "MissionCanvas/PieceLine"},
                  {"_lineText", "MissionCanvas/PieceLine/Text"}});
             scene["roots"][0]["children"][0]["components"] = {{{"type", "Camera"}}};
-            scene["roots"][1]["children"].push_back(
-                {{"name", "DirtArrow"},
-                 {"components", {{{"type", "DirtArrow"}}}},
-                 {"children",
-                  {{{"name", "Image"}, {"active", false}, {"components", {{{"type", "Image"}}}}}}}});
+            scene["roots"][1]["children"].push_back({{"name", "DirtArrow"},
+                                                     {"components", {{{"type", "DirtArrow"}}}},
+                                                     {"children",
+                                                      {{{"name", "Image"},
+                                                        {"active", false},
+                                                        {"components", {{{"type", "Image"}}}}}}}});
             scene["roots"][1]["children"].push_back(
                 {{"name", "PieceLine"},
                  {"active", false},
@@ -63,7 +64,9 @@ class PiecesTest : public GameplayTest {
         EXPECT_TRUE(w) << "the player carries the piece watch";
         return w ? w->Announced() : std::vector<int>{-1};
     }
-    engine::GameObject* Line() { return player->GetScene()->Find("MissionCanvas")->FindChild("PieceLine"); }
+    engine::GameObject* Line() {
+        return player->GetScene()->Find("MissionCanvas")->FindChild("PieceLine");
+    }
 
     // The brush (8 x 8, washes all) over every texel of columns x0 .. x0 + 15, as hits
     // far enough apart to be accepted one after another.
@@ -87,6 +90,88 @@ TEST_F(PiecesTest, EachPieceStartsWithTheDirtOfItsTexels) {
     // The band outside every piece counts for the whole object only.
     EXPECT_NEAR(cm->DirtAmountTotal, cm->Pieces()[0].total + cm->Pieces()[1].total + 16.0f * Size,
                 1e-2);
+}
+
+TEST_F(PiecesTest, PieceTotalsMatchARecountOfTheMaskAfterAScriptedWash) {
+    Mission(Brush(8, 8, 128));  // a half-washing brush leaves uneven dirt to count
+    for (int round = 0; round < 3; ++round)
+        for (int px = 3; px < Size; px += 9)
+            for (int py = 2 + round; py < Size; py += 9) HitTexel(px, py);
+    ASSERT_LT(cm->DirtAmount, 0.9f * cm->DirtAmountTotal) << "the wash reached the quad";
+    ASSERT_FALSE(pc->Won());
+    const auto recount = Recount();
+    for (std::size_t i = 0; i < recount.size(); ++i) {
+        SCOPED_TRACE(cm->Pieces()[i].name);
+        // The whole object's bar keeps the same single-precision total; both drift from a
+        // recount of the 8-bit mask by the same rounding.
+        EXPECT_NEAR(cm->PieceAmounts()[i], recount[i], 0.5f + 1e-2f * cm->Pieces()[i].total);
+        EXPECT_LT(cm->PieceAmounts()[i], cm->Pieces()[i].total + 1e-3f);
+    }
+    EXPECT_LT(cm->PieceAmounts()[0], 0.9f * cm->Pieces()[0].total) << "the wash reached piece 1";
+    EXPECT_NEAR(cm->DirtAmount, cleaning::SumGreen(Mask()), 0.5f + 1e-2f * cm->DirtAmountTotal);
+}
+
+TEST_F(PiecesTest, APieceWashedAloneChimesOnceAndShowsItsName) {
+    Mission();
+    auto trace = OpenTrace();
+    WashBand(0);
+    Steps(1);
+    EXPECT_EQ(Plays("UiAudio", "Audios/PartClean"), 1);
+    ASSERT_EQ(Announced(), std::vector<int>{0});
+    ASSERT_TRUE(Line() && Line()->ActiveSelf());
+    EXPECT_EQ(Line()->FindChild("Text")->GetComponent<engine::ui::Text>()->GetText(),
+              std::string("左") + PieceWatch::CleanSuffix);
+    // The glow runs through the dirt shader's piece parameters, then fades.
+    auto* m = cm->GetMaterial();
+    EXPECT_FLOAT_EQ(m->GetFloat("_FlashPart"), 1.0f);
+    EXPECT_GT(m->GetFloat("_FlashLevel"), 0.9f);
+    Steps(static_cast<int>(PieceWatch::LineSeconds / Step) + 2);
+    EXPECT_FLOAT_EQ(m->GetFloat("_FlashLevel"), 0.0f);
+    EXPECT_FALSE(Line()->ActiveSelf()) << "the line goes after a moment";
+
+    // Washing it again: nothing more.
+    WashBand(0);
+    Steps(5);
+    EXPECT_EQ(Plays("UiAudio", "Audios/PartClean"), 1);
+    auto events = TraceEvents(trace, "part_clean");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["mission"], 0);
+    EXPECT_EQ(events[0]["part"], "左");
+}
+
+TEST_F(PiecesTest, APieceThatWasNeverDirtyNeverChimes) {
+    Mission();
+    WashBand(32);
+    Steps(3);
+    WashBand(32);
+    Steps(3);
+    EXPECT_EQ(Plays("UiAudio", "Audios/PartClean"), 0);
+    EXPECT_TRUE(Announced().empty());
+    WashBand(16);  // while the piece beside it does
+    Steps(2);
+    EXPECT_EQ(Announced(), std::vector<int>{1});
+}
+
+TEST_F(PiecesTest, APieceHalfWashedDoesNotChimeYet) {
+    Mission(Brush(8, 8, 128));
+    WashBand(16);
+    Steps(2);
+    EXPECT_GT(cm->PieceShareLeft(1), cleaning::PieceCleanShare);
+    EXPECT_LT(cm->PieceShareLeft(1), 0.6f);
+    EXPECT_EQ(Plays("UiAudio", "Audios/PartClean"), 0);
+}
+
+TEST_F(PiecesTest, PiecesTheWinWipesAreLeftToTheWinsFanfare) {
+    Mission();
+    WashBand(0);
+    Steps(1);
+    WashBand(48);  // the band of no piece: the object is now far past its rate
+    WashBand(16);
+    HitTexel(60, 60);  // the next accepted hit sees the dirt gone and wins
+    ASSERT_TRUE(pc->Won());
+    Steps(3);
+    EXPECT_EQ(Plays("UiAudio", "Audios/PartClean"), 1) << "only the piece washed before the win";
+    for (float a : cm->PieceAmounts()) EXPECT_EQ(a, 0.0f) << "the win wipes every piece";
 }
 
 TEST_F(PiecesTest, TheArrowFollowsTheHintAndPointsAtDirtOutOfSight) {

@@ -45,7 +45,8 @@ class PicturesTest : public GameplayTest {
 
     void SetUp() override {
         GameplayTest::SetUp();
-        if (!GlWindow::Get().context) GTEST_SKIP() << "no X display with GL 3.3 (CTest runs this under Xvfb)";
+        if (!GlWindow::Get().context)
+            GTEST_SKIP() << "no X display with GL 3.3 (CTest runs this under Xvfb)";
         renderer = std::make_unique<engine::Renderer>();
         ASSERT_TRUE(renderer->Ok());
         renderer->SetViewport(WindowW, WindowH);
@@ -61,8 +62,8 @@ class PicturesTest : public GameplayTest {
         Write("Materials/Dirt.material.json", R"({"shader": "dirt",
             "colors": {"_Color": [0.9, 0.9, 0.95, 1], "_DirtColor": [0.42, 0.33, 0.2, 0.93]},
             "floats": {"_DirtScale": 3.0, "_Value": 1.0}})");
-        auto text = nlohmann::json::parse(
-            std::ifstream(root / "Prefab/CleanPrefab/0_Rubbish.prefab.json"));
+        auto text =
+            nlohmann::json::parse(std::ifstream(root / "Prefab/CleanPrefab/0_Rubbish.prefab.json"));
         text["children"][0]["components"][2]["Material"] = "Materials/Dirt";
         Write("Prefab/CleanPrefab/0_Rubbish.prefab.json", text.dump());
         editScene = [](nlohmann::json& scene) {

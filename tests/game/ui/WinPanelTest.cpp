@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
-#include "game/services/ObjectPool.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/WinPictures.h"
+#include "game/services/ObjectPool.h"
 #include "game/ui/WinPanel.h"
 #include "tests/game/shell/MenuFixture.h"
 
@@ -251,8 +251,10 @@ class WinPicturesTest : public WinPanelTest {
     void Picture(int mission) {
         auto& last = WinPictures::Last();
         last.mission = mission;
-        last.before = std::make_shared<engine::Texture>(64, 36, engine::Texture::Rgba8{90, 70, 40, 255});
-        last.after = std::make_shared<engine::Texture>(64, 36, engine::Texture::Rgba8{40, 160, 90, 255});
+        last.before =
+            std::make_shared<engine::Texture>(64, 36, engine::Texture::Rgba8{90, 70, 40, 255});
+        last.after =
+            std::make_shared<engine::Texture>(64, 36, engine::Texture::Rgba8{40, 160, 90, 255});
     }
     engine::ui::Image* Shown(const char* which) {
         auto* go = Panel(std::string("Panel/Pictures/") + which);
