@@ -158,8 +158,7 @@ TEST_P(ScreenShapes, EveryPanelFitsTheScreen) {
     Stop("06-mission-list");
 
     Tap("SelectMissionPanel/PlayButton");
-    Wait(0.1);
-    Stop("07-loading");
+    Stop("07-loading");  // the bar is up only while the mission loads: a frame or two
     ASSERT_TRUE(WaitFor([] { return Exists("MissionCanvas/SprayButton"); }, 10.0));
     Wait(1.0);
     Stop("08-guide");
