@@ -143,6 +143,12 @@ TEST_P(ScreenShapes, EveryPanelFitsTheScreen) {
     Wait(0.8);
     Stop("03-main-menu");
 
+    Tap("StartPanel/SettingsButton");
+    Wait(0.8);
+    Stop("03b-settings");
+    Tap("Buttons/DoneButton");
+    Wait(0.8);
+
     Tap("MoneyPanel/ReturnButton");  // the quit question
     Wait(0.8);
     Stop("04-tip-dialog");
