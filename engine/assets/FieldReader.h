@@ -139,6 +139,10 @@ class FieldReader {
         target = std::move(loaded);
         return true;
     }
+    // The resource path a field names, checked like ReadAsset's but not loaded: for a
+    // component that loads what it needs later, if at all. False when the field is absent
+    // or not a path (reported).
+    bool ReadAssetPath(std::string_view field, std::string& path) { return AssetPath(field, path); }
     template <class T>
     std::shared_ptr<T> Asset(std::string_view field) {
         std::shared_ptr<T> out;

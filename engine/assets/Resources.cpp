@@ -207,6 +207,13 @@ std::vector<std::shared_ptr<void>> Resources::LoadAllAny(std::type_index type,
     return out;
 }
 
+void Resources::ForgetAny(std::type_index type, std::string_view path) {
+    auto it = S().cache.find(std::make_pair(type, std::string(path)));
+    if (it == S().cache.end()) return;
+    std::shared_ptr<void> doomed = std::move(it->second);  // freed after the erase
+    S().cache.erase(it);
+}
+
 void Resources::UnloadUnused() {
     // Dropping one resource can free another it held (a material's textures), so repeat.
     // Released only after the sweep, so a destructor cannot touch the map mid-walk.

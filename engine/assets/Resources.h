@@ -53,6 +53,12 @@ public:
 
     // Drops cached resources that nothing else references any more.
     static void UnloadUnused();
+    // Drops the cache's hold on the resource at `path`: whoever holds it keeps it, the
+    // next Load reads the file again. For a resource read once and then given up.
+    template <class T>
+    static void Forget(std::string_view path) {
+        ForgetAny(typeid(T), path);
+    }
     // Forgets every cached resource and loader (tests).
     static void Reset();
     // How many times a loader was run (a cache hit does not count).
@@ -61,6 +67,7 @@ public:
 private:
     static void RegisterAny(std::type_index type, std::vector<std::string> extensions, AnyLoader load);
     static std::shared_ptr<void> LoadAny(std::type_index type, std::string_view path);
+    static void ForgetAny(std::type_index type, std::string_view path);
     static std::vector<std::shared_ptr<void>> LoadAllAny(std::type_index type, std::string_view path);
 };
 

@@ -1,6 +1,7 @@
 #include "game/gameplay/CleanManager.h"
 
 #include "engine/assets/FieldReader.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -13,6 +14,8 @@
 #include "game/gameplay/Cleaning.h"
 #include "game/services/ObjectPool.h"
 
+#include <vector>
+
 namespace game {
 
 engine::Material* CleanManager::GetMaterial() const {
@@ -21,9 +24,31 @@ engine::Material* CleanManager::GetMaterial() const {
     return nullptr;
 }
 
+namespace {
+int gDeferring = 0;
+std::vector<engine::Handle<CleanManager>>& Waiting() {
+    static std::vector<engine::Handle<CleanManager>> waiting;
+    return waiting;
+}
+}  // namespace
+
+CleanManager::DeferPreparing::DeferPreparing() {
+    ++gDeferring;
+}
+
+CleanManager::DeferPreparing::~DeferPreparing() {
+    if (--gDeferring > 0) return;
+    auto waiting = std::move(Waiting());
+    Waiting().clear();
+    for (auto& h : waiting)
+        if (auto* cm = h.Get(); cm && cm->_pending && cm->IsActiveAndEnabled()) cm->Prepare();
+}
+
 void CleanManager::ReadFields(engine::FieldReader& reader) {
-    reader.ReadAsset("DirtMaskTextureBase", DirtMaskTextureBase);
-    if (reader.Has("DirtPartMap")) reader.ReadAsset("DirtPartMap", DirtPartMap);
+    // Only the paths: the masks are read when the surface prepares, which a template that
+    // is built but never washed does not.
+    reader.ReadAssetPath("DirtMaskTextureBase", _baseMaskPath);
+    if (reader.Has("DirtPartMap")) reader.ReadAssetPath("DirtPartMap", _partMapPath);
     _pieces.clear();
     reader.ForEach("parts", [this](engine::FieldReader& r, std::size_t) {
         DirtPiece piece;
@@ -36,20 +61,48 @@ void CleanManager::ReadFields(engine::FieldReader& reader) {
 }
 
 void CleanManager::Awake() {
+    if (gDeferring > 0) {
+        _pending = true;
+        Waiting().emplace_back(this);
+        return;
+    }
     Prepare();
 }
 
+void CleanManager::OnEnable() {
+    if (_pending && gDeferring == 0) Prepare();
+}
+
 void CleanManager::Prepare() {
+    _pending = false;
+    // A base mask named in the file is read for this and given up at the end.
+    const bool fromFile = !DirtMaskTextureBase && !_baseMaskPath.empty();
+    if (fromFile) DirtMaskTextureBase = engine::Resources::Load<engine::Texture>(_baseMaskPath);
     if (!DirtMaskTextureBase) {
-        engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() + "' has no dirt mask");
+        engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() + "' has no dirt mask" +
+                             (fromFile ? " ('" + _baseMaskPath + "' does not load)" : ""));
         _mask = std::make_shared<engine::Texture>(1, 1);
         DirtAmountTotal = DirtAmount = 0.0f;
         return;
     }
-    _mask = std::make_shared<engine::Texture>(DirtMaskTextureBase->Width(),
-                                              DirtMaskTextureBase->Height());
-    _mask->CopyPixelsFrom(*DirtMaskTextureBase);
-    _mask->SetFilter(DirtMaskTextureBase->Filter());
+    DirtAmountTotal = cleaning::SumGreen(*DirtMaskTextureBase);
+    DirtAmount = DirtAmountTotal;
+    if (!DirtPartMap && !_partMapPath.empty())
+        DirtPartMap = engine::Resources::Load<engine::Texture>(_partMapPath);
+    PreparePieces(*DirtMaskTextureBase);
+    std::shared_ptr<engine::Texture> base = DirtMaskTextureBase;
+    if (fromFile) {
+        DirtMaskTextureBase.reset();
+        engine::Resources::Forget<engine::Texture>(_baseMaskPath);
+    }
+    if (fromFile && base.use_count() == 1) {
+        // Nobody else holds the mask just read: it becomes the working copy itself.
+        _mask = std::move(base);
+    } else {
+        _mask = std::make_shared<engine::Texture>(base->Width(), base->Height());
+        _mask->CopyPixelsFrom(*base);
+        _mask->SetFilter(base->Filter());
+    }
     _mask->Upload();
     // A material named on the surface is what the object is drawn with: its renderer takes
     // it, so the mask and the hint level reach the screen.
@@ -58,17 +111,14 @@ void CleanManager::Prepare() {
         _ownMaterial.reset();
     }
     if (auto* m = GetMaterial()) m->SetTexture(MaskParameter(), _mask);
-    DirtAmountTotal = cleaning::SumGreen(*DirtMaskTextureBase);
-    DirtAmount = DirtAmountTotal;
-    PreparePieces();
+    BindPieces();
 }
 
-void CleanManager::PreparePieces() {
+void CleanManager::PreparePieces(const engine::Texture& base) {
     _pieceOf.clear();
     _pieceAmounts.assign(_pieces.size(), 0.0f);
     for (auto& p : _pieces) p.total = 0.0f;
     if (_pieces.empty() || !DirtPartMap) return;
-    const auto& base = *DirtMaskTextureBase;
     if (DirtPartMap->Width() != base.Width() || DirtPartMap->Height() != base.Height()) {
         engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() +
                              "': the part map's size differs from the mask's; no pieces");
@@ -89,7 +139,12 @@ void CleanManager::PreparePieces() {
         engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() +
                              "': the part map names pieces the template does not list");
     _pieceAmounts = cleaning::SumGreenByPiece(base, _pieceOf, _pieces.size());
-    for (std::size_t i = 0; i < _pieces.size(); ++i) _pieces[i].total = _pieceAmounts[i];
+    for (std::size_t i = 0; i < _pieces.size(); ++i)
+        _pieces[i].total = _pieceAmounts[i];
+}
+
+void CleanManager::BindPieces() {
+    if (_pieceOf.empty() || !DirtPartMap) return;
     // The shader flashes a piece that comes clean; it reads the map texel for texel.
     DirtPartMap->SetFilter(engine::TextureFilter::Nearest);
     if (auto* m = GetMaterial()) {

@@ -57,23 +57,44 @@ class CleanManager : public engine::Component {
     virtual void CleanAllDirt();
 
     // Prepares the working mask and the totals; also run from Awake. Public so code that
-    // sets the base mask after creation can prepare again.
+    // sets the base mask after creation can prepare again. A base mask named in the file is
+    // read here and given up again once the working copy and the totals are made (the
+    // field is then empty); one set in code is kept.
     void Prepare();
+    // Prepared yet (or waiting, see DeferPreparing).
+    bool Prepared() const { return !_pending && _mask != nullptr; }
+
+    // While one lives, surfaces that wake wait instead of preparing: when the last one
+    // ends, those active in the hierarchy prepare, the others when they are first enabled.
+    // The mission set-up builds every template but washes one of them.
+    class DeferPreparing {
+      public:
+        DeferPreparing();
+        ~DeferPreparing();
+        DeferPreparing(const DeferPreparing&) = delete;
+        DeferPreparing& operator=(const DeferPreparing&) = delete;
+    };
 
     void ReadFields(engine::FieldReader& reader) override;
 
   protected:
     void Awake() override;
+    void OnEnable() override;
     virtual const char* MaskParameter() const { return "_DirtMask"; }
 
   private:
-    void PreparePieces();
+    // The pieces' texels and totals from the base mask; then their binding on the material.
+    void PreparePieces(const engine::Texture& base);
+    void BindPieces();
 
     std::shared_ptr<engine::Texture> _mask;
     std::vector<DirtPiece> _pieces;
     std::vector<std::uint8_t> _pieceOf;
     std::vector<float> _pieceAmounts;
     std::shared_ptr<engine::Material> _ownMaterial;  // when the file gives one
+    std::string _baseMaskPath;                       // the base mask named in the file
+    std::string _partMapPath;                        // and the part map
+    bool _pending = false;
 };
 
 // Shows its mask like a CleanManager but is never washed: the controller only looks for

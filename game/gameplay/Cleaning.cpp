@@ -1,9 +1,12 @@
 #include "game/gameplay/Cleaning.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <glm/geometric.hpp>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -77,10 +80,44 @@ std::vector<float> SumGreenByPiece(const engine::Texture& mask,
         for (int y = 0; y < h; ++y) {
             const std::size_t k = static_cast<std::size_t>(y) * w + x;
             const std::uint8_t p = pieceOf[k];
-            if (p && p <= pieceCount) totals[p - 1u] += static_cast<float>(px[k * 4 + 1]) / 255.0f;
+            if (p && p <= pieceCount)
+                totals[p - 1u] += static_cast<float>(px[k * 4 + 1]) / 255.0f;
         }
     return totals;
 }
+
+namespace {
+
+// What a stamp writes for every (brush green, dirt green) byte pair: the dirt kept,
+// keep * dirt in single precision rounded to a byte, exactly as the texel-by-texel
+// arithmetic rounds it. Indexed brush << 8 | dirt; 64 KB, made on the first stamp.
+const std::uint8_t* KeptTable() {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(256 * 256);
+        for (int b = 0; b < 256; ++b) {
+            const float keep = static_cast<float>(b) / 255.0f;
+            for (int d = 0; d < 256; ++d) {
+                const float a = static_cast<float>(d) / 255.0f;
+                t[static_cast<std::size_t>(b << 8 | d)] = static_cast<std::uint8_t>(
+                    std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+// The dirt a texel loses when its byte drops by `k` (0..255), as the total counts it.
+const float* LossTable() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int k = 0; k < 256; ++k) t[static_cast<std::size_t>(k)] = static_cast<float>(k) / 255.0f;
+        return t;
+    }();
+    return table.data();
+}
+
+}  // namespace
 
 void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount,
            const PieceLedger& pieces) {
@@ -91,30 +128,56 @@ void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, 
     const int i0 = std::max(0, -ox), i1 = std::min(bw, mw - ox);
     const int j0 = std::max(0, -oy), j1 = std::min(bh, mh - oy);
     if (i0 >= i1 || j0 >= j1) return;
+    const int cols = i1 - i0, rows = j1 - j0;
 
-    const auto& bp = brush.GetPixels();
+    const std::uint8_t* kept = KeptTable();
+    const std::uint8_t* bp = brush.GetPixels().data();
     std::uint8_t* mp = mask.Data();
-    for (int i = i0; i < i1; ++i) {
-        for (int j = j0; j < j1; ++j) {
-            float keep =
-                static_cast<float>(bp[(static_cast<std::size_t>(j) * bw + i) * 4 + 1]) / 255.0f;
-            std::uint8_t* t = mp + (static_cast<std::size_t>(oy + j) * mw + (ox + i)) * 4;
-            float a = static_cast<float>(t[1]) / 255.0f;
-            const float loss = a - keep * a;
-            dirtAmount -= loss;
-            if (pieces.amounts && loss != 0.0f) {
-                const std::uint8_t p =
-                    pieces.pieceOf[static_cast<std::size_t>(oy + j) * mw + (ox + i)];
-                if (p && p <= pieces.count) pieces.amounts[p - 1u] -= loss;
-            }
+    // What each texel lost, brush column by column (x outer, y inner): the order the total
+    // has always been taken off in, whatever order the texels are written in.
+    thread_local std::vector<std::uint8_t> drop;
+    drop.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+    std::uint8_t* dp = drop.data();
+    unsigned dropped = 0;
+    // Rows in memory order: every written texel is pure green with full alpha.
+    for (int j = 0; j < rows; ++j) {
+        const std::uint8_t* b =
+            bp + (static_cast<std::size_t>(j0 + j) * static_cast<std::size_t>(bw) + i0) * 4 + 1;
+        std::uint8_t* t =
+            mp + (static_cast<std::size_t>(oy + j0 + j) * static_cast<std::size_t>(mw) + ox + i0) * 4;
+        std::uint8_t* d = dp + j;
+        for (int i = 0; i < cols; ++i, b += 4, t += 4, d += rows) {
+            const std::uint8_t before = t[1];
+            const std::uint8_t after = kept[static_cast<unsigned>(*b) << 8 | before];
             t[0] = 0;
-            t[1] =
-                static_cast<std::uint8_t>(std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
+            t[1] = after;
             t[2] = 0;
             t[3] = 255;
+            *d = static_cast<std::uint8_t>(before - after);
+            dropped |= *d;
         }
     }
-    mask.MarkChanged({ox + i0, oy + j0, i1 - i0, j1 - j0});
+    // The total loses what the texels really lost, one texel at a time in single precision
+    // (taking off 0 changes nothing, so unchanged texels are passed over).
+    if (dropped != 0) {
+        const float* loss = LossTable();
+        float total = dirtAmount;
+        for (std::size_t k = 0, n = drop.size(); k < n; ++k)
+            if (dp[k] != 0) total -= loss[dp[k]];
+        dirtAmount = total;
+        // Each piece loses its own texels' share, in the same order.
+        const bool byPiece = pieces.pieceOf && pieces.amounts && pieces.count > 0;
+        for (int i = 0; byPiece && i < cols; ++i)
+            for (int j = 0; j < rows; ++j) {
+                const std::uint8_t d = dp[static_cast<std::size_t>(i) * rows + j];
+                if (d == 0) continue;
+                const std::size_t texel =
+                    static_cast<std::size_t>(oy + j0 + j) * static_cast<std::size_t>(mw) + ox + i0 + i;
+                const std::uint8_t piece = pieces.pieceOf[texel];
+                if (piece != 0 && piece <= pieces.count) pieces.amounts[piece - 1u] -= loss[d];
+            }
+    }
+    mask.MarkChanged({ox + i0, oy + j0, cols, rows});
 }
 
 bool PieceIsClean(float amount, float total) {

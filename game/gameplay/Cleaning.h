@@ -36,10 +36,11 @@ std::vector<float> SumGreenByPiece(const engine::Texture& mask,
                                    std::size_t pieceCount);
 
 // Stamps the brush centred on texel (px, py): each masked texel keeps brush-green times its
-// dirt and becomes pure green with full alpha. Brush texels that fall outside the mask are
-// skipped. What each texel loses comes off `dirtAmount` one texel at a time, x outer and y
-// inner, so the single-precision total rounds the way the bar has always seen it.
-//
+// dirt (rounded to its 8-bit channel) and becomes pure green with full alpha. Brush texels
+// that fall outside the mask are skipped. What each texel really lost, the drop of its
+// stored byte over 255, comes off `dirtAmount` one texel at a time, x outer and y inner, so
+// the single-precision total rounds the way the bar has always seen it; a texel whose byte
+// no longer changes takes nothing off, so re-spraying a washed spot does not move the bar.
 // With a ledger, what a texel loses also comes off its piece's amount (pieceOf holds 1 + the
 // piece of every mask texel, 0 for none), in the same order and precision; the piece is
 // looked up only where something is washed off.

@@ -160,13 +160,18 @@ void PlayerController::InitMissonPrefabs() {
                                          ? datas[static_cast<std::size_t>(selected)].MissionName()
                                          : "";
     _missions.clear();
-    for (int i = 0; i < Constants::MissionCount; ++i) {
-        auto* copy = shell->State().GetMissionPrefab(i);
-        _missions.emplace_back(copy);
-        if (!copy) continue;
-        bool dirty = copy->Tag() == selectedName;
-        if (auto* c0 = copy->Child(0)) c0->SetActive(dirty);
-        if (auto* c1 = copy->Child(1)) c1->SetActive(!dirty);
+    {
+        // Every template is built, but only the selected one's dirt is shown and washed:
+        // the others' surfaces never read, copy or upload their masks.
+        CleanManager::DeferPreparing onlyTheShownDirt;
+        for (int i = 0; i < Constants::MissionCount; ++i) {
+            auto* copy = shell->State().GetMissionPrefab(i);
+            _missions.emplace_back(copy);
+            if (!copy) continue;
+            bool dirty = copy->Tag() == selectedName;
+            if (auto* c0 = copy->Child(0)) c0->SetActive(dirty);
+            if (auto* c1 = copy->Child(1)) c1->SetActive(!dirty);
+        }
     }
     auto& t = GetTransform();
     t.SetPosition(Constants::PlayerMissionPos[static_cast<std::size_t>(selected)]);
@@ -301,15 +306,22 @@ void PlayerController::DrawRay(float angle) {
     auto& me = GetTransform();
     glm::vec3 axis = _isVertical ? me.Right() : me.Up();
     glm::vec3 origin = sp->Position();
+    // The fan's stamps go up together, one upload of their changed rectangle per tick.
+    engine::Texture* stamped = nullptr;
     for (glm::vec3 d : cleaning::FanDirections(sp->Forward(), axis, angle, _lineCount))
-        CheckRay(origin, d);
+        if (auto* mask = WashRay(origin, d)) stamped = mask;
+    if (stamped) stamped->Upload();
 }
 
 void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
+    if (auto* mask = WashRay(origin, direction)) mask->Upload();
+}
+
+engine::Texture* PlayerController::WashRay(glm::vec3 origin, glm::vec3 direction) {
     auto* world = engine::PhysicsWorld::TryCurrent();
-    if (!world) return;
+    if (!world) return nullptr;
     auto hit = world->Raycast(origin, direction, RayReach);
-    if (!hit) return;
+    if (!hit) return nullptr;
 
     auto& pool = ObjectPool::GetInstance();
     auto& rng = engine::Engine::Current().GetRandom();
@@ -322,10 +334,10 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
     pool.SpawnObject(Constants::PathSmokeParticlePrefab_2, at, facing);
 
     auto* cm = _cm.Get();
-    if (!cm || !cm->DirtMaskTexture()) return;
+    if (!cm || !cm->DirtMaskTexture()) return nullptr;
     auto& mask = *cm->DirtMaskTexture();
     glm::ivec2 texel = cleaning::TexelOf(hit->textureCoord, mask.Width(), mask.Height());
-    if (!cleaning::FarEnough(texel, lastPaintPixelPosition)) return;
+    if (!cleaning::FarEnough(texel, lastPaintPixelPosition)) return nullptr;
     lastPaintPixelPosition = texel;
 
     auto* shell = GameShell::Current();
@@ -333,7 +345,7 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
     int rate = Constants::MissonRate[static_cast<std::size_t>(mission)];
     SetProgress(cleaning::RemainingPercent(cm->DirtAmount, cm->DirtAmountTotal, rate));
 
-    if (_isWin) return;
+    if (_isWin) return nullptr;
     if (_remaining <= 0) {
         _isWin = true;
         cm->CleanAllDirt();
@@ -346,7 +358,7 @@ void PlayerController::CheckRay(glm::vec3 origin, glm::vec3 direction) {
     }
     if (_dirtBrush)
         cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y, cm->DirtAmount, cm->Ledger());
-    mask.Upload();
+    return &mask;
 }
 
 void PlayerController::SetProgress(int remaining) {

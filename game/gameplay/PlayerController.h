@@ -104,7 +104,8 @@ class PlayerController : public engine::Component {
     void OnSprayButtonDrag(const engine::ui::PointerEventData& baseData);
     void OnHintBtnClick();
 
-    // One fan of rays from the nozzle, and one ray of it (what a spray tick fires).
+    // One fan of rays from the nozzle (what a spray tick fires; its stamps are uploaded
+    // together at the end), and one ray of it on its own, uploaded at once.
     void DrawRay(float angle);
     void CheckRay(glm::vec3 origin, glm::vec3 direction);
 
@@ -127,6 +128,9 @@ class PlayerController : public engine::Component {
     void BindCanvasButtons();
     void ApplyDir();
     void SetProgress(int remaining);
+    // One ray: smoke, progress, the win and the stamp. The mask when it was stamped (and
+    // now waits for its upload), else nullptr.
+    engine::Texture* WashRay(glm::vec3 origin, glm::vec3 direction);
 
     // Scene references.
     engine::Handle<JoystickManager> _joystick;

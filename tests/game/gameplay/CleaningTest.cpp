@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
@@ -142,7 +144,53 @@ TEST(StampTest, KeepShareArithmeticAndWhatIsWritten) {
     Stamp(m2, Brush(2, 128), 4, 4, dirt);
     float k = 128 / 255.0f;
     EXPECT_NEAR(m2.GetPixel(4, 4).g, k * k, 2.0f / 255.0f);
-    EXPECT_NEAR(dirt, 60.0f + 4.0f * k * k, 1e-3f);
+    // The total loses what the bytes lost: 255 -> 128 -> 64.
+    EXPECT_EQ(m2.GetPixel8(4, 4)[1], 64);
+    EXPECT_NEAR(dirt, 60.0f + 4.0f * 64.0f / 255.0f, 1e-4f);
+}
+
+// Each written byte is keep * dirt in single precision rounded to the channel, for every
+// pair of brush and dirt bytes, and what comes off the total is the byte's drop.
+TEST(StampTest, EveryBrushAndDirtBytePairWritesTheRoundedProduct) {
+    engine::Texture mask(256, 256);
+    engine::Texture brush(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            mask.SetPixel8(x, y, {0, std::uint8_t(x), 0, 255});
+            brush.SetPixel8(x, y, {0, std::uint8_t(y), 0, 255});
+        }
+    float dirt = 0.0f;
+    Stamp(mask, brush, 128, 128, dirt);
+    float expected = 0.0f;
+    int mismatches = 0;
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 256; ++y) {
+            const float keep = static_cast<float>(y) / 255.0f, a = static_cast<float>(x) / 255.0f;
+            const auto want =
+                static_cast<std::uint8_t>(std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
+            const auto got = mask.GetPixel8(x, y);
+            if (got != engine::Texture::Rgba8{0, want, 0, 255}) ++mismatches;
+            expected -= static_cast<float>(x - want) / 255.0f;
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(dirt, expected) << "texel by texel, x outer and y inner";
+}
+
+// Stamping a spot again and again: once its bytes stop changing, the total stops too, and
+// it always matches what the mask holds. A texel at 1 under a brush keeping half stays at
+// 1 (half of it rounds back up), so it used to lose half a step on every stamp for ever.
+TEST(StampTest, ReSprayingAWashedSpotNoLongerLowersTheTotal) {
+    engine::Texture mask(64, 64, {0, 255, 0, 255});
+    engine::Texture brush(16, 16, {0, 128, 0, 255});
+    for (int y = 0; y < 16; ++y) brush.SetPixel8(0, y, {0, 255, 0, 255});  // a column that keeps all
+    float dirt = SumGreen(mask);
+    for (int n = 0; n < 12; ++n) Stamp(mask, brush, 32, 32, dirt);
+    ASSERT_EQ(mask.GetPixel8(32, 32)[1], 1) << "washed as far as the channel goes";
+    EXPECT_NEAR(dirt, SumGreen(mask), 1e-2f);
+    const float settled = dirt;
+    for (int n = 0; n < 1000; ++n) Stamp(mask, brush, 32, 32, dirt);
+    EXPECT_EQ(dirt, settled);
+    EXPECT_NEAR(dirt, SumGreen(mask), 1e-2f);
 }
 
 TEST(StampTest, TheTotalLosesEachTexelInTurnInSinglePrecision) {
@@ -156,11 +204,32 @@ TEST(StampTest, TheTotalLosesEachTexelInTurnInSinglePrecision) {
             float expected = dirt;
             const float a = static_cast<float>(green) / 255.0f;
             const float keep = static_cast<float>(keepByte) / 255.0f;
-            for (int n = 0; n < 64; ++n) expected -= a - keep * a;
+            const int stored = static_cast<int>(std::lround(keep * a * 255.0f));
+            for (int n = 0; n < 64; ++n) expected -= static_cast<float>(green - stored) / 255.0f;
             Stamp(mask, Brush(8, keepByte), 32, 32, dirt);
             EXPECT_EQ(dirt, expected);
         }
     }
+}
+
+// Pieces lose what their own texels lose: a mask split into a left piece, a right piece
+// and a strip that belongs to none, stamped across all three.
+TEST(StampTest, EachPieceLosesItsOwnTexelsShare) {
+    engine::Texture mask(16, 8, {0, 200, 0, 255});
+    std::vector<std::uint8_t> pieceOf(16 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) pieceOf[static_cast<std::size_t>(y * 16 + x)] = x < 7 ? 1 : x < 9 ? 0 : 2;
+    std::vector<float> amounts{100.0f, 100.0f};
+    float dirt = 0.0f;
+    Stamp(mask, Brush(8, 0), 8, 4, dirt, {pieceOf.data(), amounts.data(), amounts.size()});  // x 4 .. 11
+    const float texel = 200.0f / 255.0f;
+    EXPECT_NEAR(amounts[0], 100.0f - 3 * 8 * texel, 1e-4f) << "x 4 .. 6";
+    EXPECT_NEAR(amounts[1], 100.0f - 3 * 8 * texel, 1e-4f) << "x 9 .. 11";
+    EXPECT_NEAR(dirt, -8 * 8 * texel, 1e-4f) << "the whole stamp, the strip too";
+    // Washed texels take nothing off again.
+    Stamp(mask, Brush(8, 0), 8, 4, dirt, {pieceOf.data(), amounts.data(), amounts.size()});
+    EXPECT_NEAR(amounts[0], 100.0f - 3 * 8 * texel, 1e-4f);
+    EXPECT_NEAR(amounts[1], 100.0f - 3 * 8 * texel, 1e-4f);
 }
 
 TEST(StampTest, NearTheEdgeOnlyTheTexelsOnTheMaskCount) {

@@ -61,6 +61,12 @@ TEST_P(SetUpMissionTest, OnlyTheSelectedMissionIsDirtyAndThePlayerFacesIt) {
         ASSERT_TRUE(go);
         EXPECT_EQ(go->Child(0)->ActiveSelf(), i == mission) << "dirty";
         EXPECT_EQ(go->Child(1)->ActiveSelf(), i != mission) << "clean";
+        // Only the washed mission's surface reads, copies and uploads its mask.
+        auto* cm = FindCleanManager(*go->Child(0));
+        ASSERT_TRUE(cm);
+        EXPECT_EQ(cm->Prepared(), i == mission);
+        EXPECT_EQ(cm->DirtMaskTexture() != nullptr, i == mission);
+        EXPECT_EQ(cm->DirtMaskTextureBase, nullptr) << "read from the file, then given up";
     }
     auto* target = objects[static_cast<std::size_t>(mission)].Get();
     auto* surface = mission == 2 ? target->Child(0)->Child(0)->GetComponent<CleanManager>()

@@ -6,6 +6,7 @@
 
 #include "GameplayFixture.h"
 #include "game/data/Constants.h"
+#include "game/gameplay/Cleaning.h"
 
 namespace game::test {
 namespace {
@@ -47,6 +48,29 @@ TEST_F(SprayTest, StraightJetStampsOnceAndEveryRaySpawnsTwoSmokes) {
     EXPECT_EQ(Roots(Smoke).size(), 8u);
     EXPECT_EQ(Roots(Smoke2).size(), 8u);
     EXPECT_EQ(ObjectPool::GetInstance().IdleCount(Smoke), 0u);
+}
+
+// The widest fan held still on one spot: every stamp of a tick goes up in one upload; the
+// first ticks wash the spot as far as the brush goes, later ones find nothing left to take
+// and the total stays where the mask is, however long the button is held.
+TEST_F(SprayTest, HoldingStillOnAWashedSpotDoesNotLowerTheTotal) {
+    Mission(Brush(8, 8, 128));
+    pc->OnNozzleBtnClick(3);
+    const long long uploads = Mask().UploadCount();
+    pc->DrawRay(pc->SprayAngle());
+    EXPECT_GT(CountGreen(Mask(), 128), 64) << "more than one stamp in the tick";
+    EXPECT_EQ(Mask().UploadCount(), uploads + 1) << "and one upload for all of them";
+    EXPECT_TRUE(Mask().Dirty().Empty());
+    for (int tick = 1; tick < 12; ++tick) pc->DrawRay(pc->SprayAngle());
+    EXPECT_EQ(Mask().UploadCount(), uploads + 12);
+    ASSERT_LT(cm->DirtAmount, cm->DirtAmountTotal);
+
+    const float settled = cm->DirtAmount;
+    const auto pixels = Mask().GetPixels();
+    for (int tick = 0; tick < 300; ++tick) pc->DrawRay(pc->SprayAngle());
+    ASSERT_EQ(Mask().GetPixels(), pixels) << "nothing left that this brush washes";
+    EXPECT_EQ(cm->DirtAmount, settled);
+    EXPECT_NEAR(cm->DirtAmount, cleaning::SumGreen(Mask()), 0.05f);
 }
 
 TEST_F(SprayTest, SmokeSitsJustOffTheHitFacingAlongTheNormal) {

@@ -22,6 +22,11 @@ class SurfaceTest : public GameplayTest {
         ASSERT_TRUE(mask.SavePng(root / "Textures/Mask.png"));
         Write("Materials/Dirt.material.json", R"({"shader": "dirt", "floats": {"_Value": 1}})");
     }
+    // The mask as the file holds it.
+    engine::Texture FileMask() {
+        auto t = engine::Texture::LoadFile(root / "Textures/Mask.png");
+        return t ? *t : engine::Texture(0, 0);
+    }
     engine::GameObject* Make(const std::string& json) {
         auto prefab = engine::Prefab::Parse(json, "test");
         return prefab ? prefab->Instantiate() : nullptr;
@@ -35,8 +40,8 @@ TEST_F(SurfaceTest, WorkingMaskIsACopyAndTheTotalSumsTheBaseGreen) {
     ASSERT_TRUE(go);
     auto* surface = go->GetComponent<CleanManager>();
     auto& mask = *surface->DirtMaskTexture();
-    EXPECT_NE(&mask, surface->DirtMaskTextureBase.get());
-    EXPECT_EQ(mask.GetPixels(), surface->DirtMaskTextureBase->GetPixels());
+    EXPECT_EQ(mask.GetPixels(), FileMask().GetPixels());
+    EXPECT_EQ(surface->DirtMaskTextureBase, nullptr) << "given up once copied and summed";
     EXPECT_EQ(mask.GetPixel8(1, 0), (engine::Texture::Rgba8{9, 51, 9, 200})) << "bottom row first";
     EXPECT_FLOAT_EQ(surface->DirtAmountTotal, (0 + 51 + 102 + 153) / 255.0f + 4.0f);
     EXPECT_EQ(surface->DirtAmount, surface->DirtAmountTotal);
@@ -47,10 +52,18 @@ TEST_F(SurfaceTest, WorkingMaskIsACopyAndTheTotalSumsTheBaseGreen) {
     EXPECT_EQ(material, &go->GetComponent<engine::MeshRenderer>()->GetMaterial());
     EXPECT_EQ(material->GetTexture("_DirtMask").get(), &mask);
 
-    // Painting the copy leaves the template's mask alone.
+    // Painting the copy leaves the template's mask alone: a second surface from the same
+    // file starts clean of it.
     float dirt = surface->DirtAmount;
     cleaning::Stamp(mask, *Brush(2, 2, 0), 1, 1, dirt);
-    EXPECT_EQ(surface->DirtMaskTextureBase->GetPixel8(1, 1)[1], 255);
+    EXPECT_EQ(mask.GetPixel8(1, 1)[1], 0);
+    auto* again = Make(R"({"components": [{"type": "MeshRenderer"},
+        {"type": "CleanManager", "DirtMaskTextureBase": "Textures/Mask"}]})");
+    ASSERT_TRUE(again);
+    auto* second = again->GetComponent<CleanManager>();
+    EXPECT_NE(second->DirtMaskTexture(), surface->DirtMaskTexture());
+    EXPECT_EQ(second->DirtMaskTexture()->GetPixel8(1, 1)[1], 255);
+    EXPECT_EQ(second->DirtAmountTotal, surface->DirtAmountTotal);
     surface->CleanAllDirt();
     EXPECT_EQ(surface->DirtAmount, 0.0f);
     EXPECT_EQ(mask.GetPixel8(3, 1), (engine::Texture::Rgba8{0, 0, 0, 0}));
@@ -82,7 +95,53 @@ TEST_F(SurfaceTest, TheLookOnlyVariantShowsItsMaskElsewhereAndIsNeverCleaned) {
     const float total = look->DirtAmountTotal;
     look->CleanAllDirt();
     EXPECT_EQ(look->DirtAmount, total);
-    EXPECT_EQ(look->DirtMaskTexture()->GetPixels(), look->DirtMaskTextureBase->GetPixels());
+    EXPECT_EQ(look->DirtMaskTexture()->GetPixels(), FileMask().GetPixels());
+}
+
+// A base mask set in code is the caller's: copied, never taken over or dropped.
+TEST_F(SurfaceTest, ABaseMaskSetInCodeIsCopiedAndKept) {
+    auto* go = Make(R"({"components": [{"type": "MeshRenderer"}, {"type": "CleanManager"}]})");
+    ASSERT_TRUE(go);
+    auto* surface = go->GetComponent<CleanManager>();
+    auto base = std::make_shared<engine::Texture>(4, 4, engine::Texture::Rgba8{0, 255, 0, 255});
+    surface->DirtMaskTextureBase = base;
+    surface->Prepare();
+    EXPECT_EQ(surface->DirtMaskTextureBase, base);
+    ASSERT_NE(surface->DirtMaskTexture(), base);
+    EXPECT_FLOAT_EQ(surface->DirtAmountTotal, 16.0f);
+    surface->CleanAllDirt();
+    EXPECT_EQ(base->GetPixel8(2, 2)[1], 255);
+}
+
+// Surfaces that wake while preparing is deferred wait: at the end those still active
+// prepare; one deactivated meanwhile reads nothing until it is first shown.
+TEST_F(SurfaceTest, DeferredSurfacesPrepareWhenShownAndOnlyThen) {
+    WriteMask();
+    const std::string json = R"({"children": [{"name": "Dirty", "components": [
+        {"type": "MeshRenderer"}, {"type": "CleanManager", "DirtMaskTextureBase": "Textures/Mask"}]}]})";
+    engine::GameObject *shown = nullptr, *hidden = nullptr;
+    const long long loads = engine::Resources::LoadCount();
+    {
+        CleanManager::DeferPreparing defer;
+        shown = Make(json);
+        hidden = Make(json);
+        ASSERT_TRUE(shown && hidden);
+        hidden->Child(0)->SetActive(false);
+        EXPECT_FALSE(shown->Child(0)->GetComponent<CleanManager>()->Prepared());
+        EXPECT_EQ(engine::Resources::LoadCount(), loads) << "no mask read yet";
+    }
+    auto* shownCm = shown->Child(0)->GetComponent<CleanManager>();
+    auto* hiddenCm = hidden->Child(0)->GetComponent<CleanManager>();
+    EXPECT_TRUE(shownCm->Prepared());
+    EXPECT_EQ(shownCm->DirtMaskTexture()->GetPixels(), FileMask().GetPixels());
+    EXPECT_FALSE(hiddenCm->Prepared());
+    EXPECT_EQ(hiddenCm->DirtMaskTexture(), nullptr);
+    EXPECT_EQ(engine::Resources::LoadCount(), loads + 1);
+
+    hidden->Child(0)->SetActive(true);
+    EXPECT_TRUE(hiddenCm->Prepared());
+    EXPECT_FLOAT_EQ(hiddenCm->DirtAmountTotal, shownCm->DirtAmountTotal);
+    EXPECT_EQ(hiddenCm->GetMaterial()->GetTexture("_DirtMask"), hiddenCm->DirtMaskTexture());
 }
 
 TEST_F(SurfaceTest, SetUpFindsTheSurfaceOnTheDirtyChildOrItsFirstChildButNotALookOnlyOne) {
