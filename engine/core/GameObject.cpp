@@ -166,6 +166,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         ++t._version;
         t.OnLocalChanged();
     }
+    t.Reparented();
     t.OnParentChanged();
     bool now = ActiveInHierarchy();
     if (was != now) PropagateActivation(now);

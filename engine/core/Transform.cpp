@@ -8,19 +8,19 @@ namespace engine {
 
 void Transform::SetLocalPosition(glm::vec3 p) {
     _localPosition = p;
-    ++_version;
+    Changed();
     OnLocalChanged();
 }
 
 void Transform::SetLocalRotation(glm::quat q) {
     _localRotation = glm::normalize(q);
-    ++_version;
+    Changed();
     OnLocalChanged();
 }
 
 void Transform::SetLocalScale(glm::vec3 s) {
     _localScale = s;
-    ++_version;
+    Changed();
     OnLocalChanged();
 }
 
@@ -104,7 +104,7 @@ void Transform::CopyPlacementFrom(const Transform& other) {
     _localPosition = other._localPosition;
     _localRotation = other._localRotation;
     _localScale = other._localScale;
-    ++_version;
+    Changed();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
@@ -57,17 +58,35 @@ public:
     // Bumped on every change of the local placement; lets caches notice moves.
     unsigned Version() const { return _version; }
 
+    // Counts every move and re-parenting of the transforms some cache has watched: a cache
+    // that finds the count where it left it knows none of them changed, without looking.
+    static std::uint64_t WatchedChanges() { return _watchedChanges; }
+    // Marks the transform watched from now on.
+    void Watch() const { _watched = true; }
+
 protected:
     friend class GameObject;
     // Hooks for subclasses that derive the local placement from something else.
     virtual void OnLocalChanged() {}
     virtual void OnParentChanged() {}
     void CopyPlacementFrom(const Transform& other);
+    // Every change of the local placement or the parent goes through here.
+    void Changed() {
+        ++_version;
+        Reparented();
+    }
+    void Reparented() {
+        if (_watched) ++_watchedChanges;
+    }
 
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
     unsigned _version = 0;
+
+  private:
+    mutable bool _watched = false;
+    static inline std::uint64_t _watchedChanges = 0;
 };
 
 }  // namespace engine

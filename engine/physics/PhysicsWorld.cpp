@@ -32,10 +32,12 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     return h ^ (h >> 29);
 }
 
-// Changes whenever the transform or any ancestor moves or the chain is re-parented.
+// Changes whenever the transform or any ancestor moves or the chain is re-parented. Every
+// transform of the chain is watched from then on, so its next change is counted.
 std::uint64_t PlacementKey(const Transform& transform) {
     std::uint64_t h = 0x84222325cbf29ce4ull;
     for (const Transform* t = &transform; t; t = t->Parent()) {
+        t->Watch();
         h = Mix(h, reinterpret_cast<std::uintptr_t>(t));
         h = Mix(h, t->Version());
     }
@@ -228,6 +230,29 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::vector<Collider*> colliders;
+    // The count of watched transform changes at the last full sync; a collider joining
+    // asks for the next one.
+    std::uint64_t syncedChanges = 0;
+    bool needsFullSync = true;
+
+    // Before a query: every collider's placement checked when some watched transform has
+    // changed since the last full sync, else only the colliders' own fields (a ray in a
+    // fan does not walk every transform chain again).
+    void Refresh() {
+        if (needsFullSync || syncedChanges != Transform::WatchedChanges()) {
+            SyncAll();
+            return;
+        }
+        for (Collider* c : colliders) {
+            ColliderBody& b = ColliderAccess::Body(*c);
+            if (ColliderAccess::NeedsRebuild(*c) || c->layer != b.builtLayer) Sync(*c);
+        }
+    }
+    void SyncAll() {
+        for (Collider* c : colliders) Sync(*c);
+        syncedChanges = Transform::WatchedChanges();
+        needsFullSync = false;
+    }
 
     void Detach(ColliderBody& body) {
         if (!body.inWorld) return;
@@ -307,6 +332,7 @@ void PhysicsWorld::Add(Collider& collider) {
     b.builtLayer = std::numeric_limits<int>::min();
     ColliderAccess::SetWorld(collider, this);
     _impl->colliders.push_back(&collider);
+    _impl->needsFullSync = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -321,7 +347,7 @@ std::size_t PhysicsWorld::ColliderCount() const {
 }
 
 void PhysicsWorld::SyncColliders() {
-    for (Collider* c : _impl->colliders) _impl->Sync(*c);
+    _impl->SyncAll();
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction,
@@ -330,7 +356,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
         return std::nullopt;
     float len = glm::length(direction);
     if (!(len > 0.0f) || !std::isfinite(len)) return std::nullopt;
-    SyncColliders();
+    _impl->Refresh();
 
     btVector3 bmin, bmax;
     _impl->broadphase.getBroadphaseAabb(bmin, bmax);
@@ -365,7 +391,7 @@ std::optional<SweepHit> PhysicsWorld::CapsuleCast(glm::vec3 center, float radius
         return std::nullopt;
     float len = glm::length(direction);
     if (!(len > 0.0f)) return std::nullopt;
-    SyncColliders();
+    _impl->Refresh();
     glm::vec3 dir = direction / len;
     auto capsule = MakeCapsule(radius, height);
     btTransform from(btQuaternion::getIdentity(), ToBt(center));
@@ -387,7 +413,7 @@ std::optional<SweepHit> PhysicsWorld::CapsuleCast(glm::vec3 center, float radius
 std::vector<Penetration> PhysicsWorld::CapsuleOverlaps(glm::vec3 center, float radius, float height,
                                                        float margin, std::uint32_t layerMask) {
     if (!ValidCapsule(center, radius, height) || !std::isfinite(margin)) return {};
-    SyncColliders();
+    _impl->Refresh();
     auto capsule = MakeCapsule(radius, height);
     btCollisionObject probe;
     probe.setCollisionShape(capsule.get());

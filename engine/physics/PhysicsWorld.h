@@ -51,10 +51,11 @@ struct Penetration {
 };
 
 // Static collision world over Bullet (collision detection only, nothing is simulated).
-// Enabled colliders join the current world. Before each query the world checks every
-// collider's transform chain and fields and brings the moved or changed ones up to date,
-// so a collider moved in Update is where a ray cast in the same frame expects it, with no
-// frame hook to keep in step with.
+// Enabled colliders join the current world. Before each query the world brings the moved
+// or changed colliders up to date, so a collider moved in Update is where a ray cast in the
+// same frame expects it, with no frame hook to keep in step with. Transform chains are only
+// walked again after some transform of a collider's chain has changed (Transform's watched
+// changes), so the rays of one spray fan check little more than the colliders' fields.
 //
 // The newest living world is the current one. A new world adopts the enabled colliders
 // already present in the current engine's scenes. Tests build their own.

@@ -50,7 +50,7 @@ void RectTransform::ApplyLocalPosition() {
     if (want != glm::vec2(_localPosition)) {
         _localPosition.x = want.x;
         _localPosition.y = want.y;
-        ++_version;
+        Changed();
     }
     _syncedVersion = _version;
 }

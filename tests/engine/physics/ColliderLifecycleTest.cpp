@@ -85,6 +85,17 @@ TEST_F(PhysicsTest, CollidersFollowMovesOfThemselvesAndTheirParents) {
     // Re-parented without keeping the world placement: local (3, 0, 5) at the root.
     box->GetGameObject()->SetParent(nullptr, false);
     EXPECT_TRUE(HitsAt(*world, {3, 0, 0}, box));
+
+    // Under a parent that was never in a collider's chain and was placed before: where it
+    // stands counts from the re-parenting on, and so do its later moves.
+    auto* other = Object("Other");
+    other->GetTransform().SetPosition({0, -6, 0});
+    EXPECT_TRUE(HitsAt(*world, {3, 0, 0}, box));
+    box->GetGameObject()->SetParent(other, false);
+    EXPECT_TRUE(HitsAt(*world, {3, -6, 0}, box));
+    other->GetTransform().SetPosition({0, -9, 0});
+    EXPECT_TRUE(HitsAt(*world, {3, -9, 0}, box));
+    EXPECT_FALSE(HitsAt(*world, {3, -6, 0}, box));
 }
 
 TEST_F(PhysicsTest, ChangedFieldsRebuildTheShape) {
