@@ -180,6 +180,12 @@ void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, 
     mask.MarkChanged({ox + i0, oy + j0, cols, rows});
 }
 
+bool WorthSendingTogether(const engine::TexelRect& waiting, const engine::TexelRect& next) {
+    if (waiting.Empty() || next.Empty()) return true;
+    auto area = [](const engine::TexelRect& r) { return static_cast<long long>(r.w) * r.h; };
+    return area(waiting.Union(next)) <= 2 * (area(waiting) + area(next));
+}
+
 bool PieceIsClean(float amount, float total) {
     return total >= PieceMinDirt && amount < PieceCleanShare * total;
 }

@@ -52,6 +52,10 @@ struct PieceLedger {
 void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount,
            const PieceLedger& pieces = {});
 
+// Whether a changed rectangle waiting for its upload and the next one go up as one: their
+// bounding rectangle holds at most twice the texels of the two (nothing waiting: always).
+bool WorthSendingTogether(const engine::TexelRect& waiting, const engine::TexelRect& next);
+
 // A piece reads clean once less than this share of its own dirt is left (what the spray's
 // soft rim leaves at the edges no longer shows), and only a piece that had at least
 // PieceMinDirt (texels' worth of green) can come clean at all: one the generator left

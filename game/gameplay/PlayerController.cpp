@@ -356,8 +356,15 @@ engine::Texture* PlayerController::WashRay(glm::vec3 origin, glm::vec3 direction
         if (shell) shell->PlayWinAudio();
         engine::Trace::Emit("win", {{"mission", mission}, {"seconds", seconds}});
     }
-    if (_dirtBrush)
+    if (_dirtBrush) {
+        // Stamps of a fan go up together while their bounding rectangle stays close to
+        // what they changed; one far from the others (another piece of the atlas) sends
+        // what is waiting first, so no upload carries the mask between them.
+        const int bw = _dirtBrush->Width(), bh = _dirtBrush->Height();
+        const engine::TexelRect next{texel.x - bw / 2, texel.y - bh / 2, bw, bh};
+        if (!cleaning::WorthSendingTogether(mask.Dirty(), next)) mask.Upload();
         cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y, cm->DirtAmount, cm->Ledger());
+    }
     return &mask;
 }
 

@@ -104,8 +104,9 @@ class PlayerController : public engine::Component {
     void OnSprayButtonDrag(const engine::ui::PointerEventData& baseData);
     void OnHintBtnClick();
 
-    // One fan of rays from the nozzle (what a spray tick fires; its stamps are uploaded
-    // together at the end), and one ray of it on its own, uploaded at once.
+    // One fan of rays from the nozzle (what a spray tick fires; its stamps go up at its
+    // end, in one upload unless some lie far apart), and one ray of it on its own,
+    // uploaded at once.
     void DrawRay(float angle);
     void CheckRay(glm::vec3 origin, glm::vec3 direction);
 

@@ -248,6 +248,16 @@ TEST(StampTest, NearTheEdgeOnlyTheTexelsOnTheMaskCount) {
         << "a brush larger than the mask";
 }
 
+TEST(StampTest, NearbyChangedRectanglesGoUpTogetherFarOnesApart) {
+    using R = engine::TexelRect;
+    EXPECT_TRUE(WorthSendingTogether({}, {5, 5, 32, 32})) << "nothing waiting";
+    EXPECT_TRUE(WorthSendingTogether({0, 0, 32, 32}, {10, 4, 32, 32})) << "overlapping";
+    EXPECT_TRUE(WorthSendingTogether({0, 0, 32, 32}, {32, 0, 32, 32})) << "side by side";
+    EXPECT_TRUE(WorthSendingTogether({0, 0, 32, 32}, {64, 0, 32, 32})) << "one stamp apart: 3 / 2";
+    EXPECT_FALSE(WorthSendingTogether({0, 0, 32, 32}, {80, 40, 32, 32})) << "across the atlas";
+    EXPECT_TRUE(WorthSendingTogether(R{0, 0, 1024, 1024}, {500, 500, 32, 32})) << "already whole";
+}
+
 TEST(ClockTest, LabelFormatting) {
     const std::pair<float, const char*> cases[] = {
         {0.0f, "00:00"},  {75.4f, "01:15"},    {59.99f, "00:59"},
