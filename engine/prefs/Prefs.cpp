@@ -529,8 +529,10 @@ bool Prefs::Commit(std::span<const Change> changes, bool closing) {
     // written, traced and named once.
     std::vector<Change> all;
     for (const auto& [key, owned] : _pending) {
+        // The browser build's clang cannot capture a structured binding.
+        const std::string& waiting = key;
         if (std::any_of(changes.begin(), changes.end(),
-                        [&](const Change& c) { return c.key == key; }))
+                        [&waiting](const Change& c) { return c.key == waiting; }))
             continue;
         all.push_back(
             {Change::Op::Set, key, std::visit([](const auto& v) { return Value(v); }, owned)});
