@@ -6,7 +6,12 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+    // Every path that frees a woken component tears it down first, which already took it
+    // off the phase lists; this covers any path that does not.
+    if (_listedPhases)
+        if (Engine* engine = Engine::TryCurrent()) engine->Life().Forget(*this);
+}
 
 Transform& Component::GetTransform() const {
     return _gameObject->GetTransform();

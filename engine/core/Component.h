@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,6 +40,11 @@ class Component : public Object {
     LifeState State() const { return _state; }
     bool Started() const { return _started; }
 
+    // Interfaces this component implements besides its class, found without a dynamic_cast
+    // where that is hot (the UI's layout pass): `tag` is the address of the interface's
+    // tag; the answer is this component as that interface, or nullptr.
+    virtual void* Interface(const void* /*tag*/) { return nullptr; }
+
     // Order among Start calls of one batch (lower first).
     virtual int ExecutionOrder() const { return 0; }
 
@@ -70,9 +76,11 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate(float /*dt*/) {}
-    virtual void Update(float /*dt*/) {}
-    virtual void LateUpdate(float /*dt*/) {}
+    // The empty defaults tell the frame that this type has no body for the phase, so it
+    // stops calling them; an override must not call them.
+    virtual void FixedUpdate(float /*dt*/) { MarkIdle(UpdatePhase::FixedUpdate); }
+    virtual void Update(float /*dt*/) { MarkIdle(UpdatePhase::Update); }
+    virtual void LateUpdate(float /*dt*/) { MarkIdle(UpdatePhase::LateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -80,12 +88,21 @@ class Component : public Object {
     friend class GameObject;
     friend class Engine;  // the frame's updates
     friend class Lifecycle;
+    friend class PhaseList;
+
+    static std::uint8_t Bit(UpdatePhase phase) {
+        return static_cast<std::uint8_t>(1u << static_cast<unsigned>(phase));
+    }
+    void MarkIdle(UpdatePhase phase) { _idlePhases |= Bit(phase); }
+    bool IsIdle(UpdatePhase phase) const { return (_idlePhases & Bit(phase)) != 0; }
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     LifeState _state = LifeState::Created;
     bool _started = false;
     bool _startQueued = false;
+    std::uint8_t _idlePhases = 0;
+    std::uint8_t _listedPhases = 0;  // the phase lists (PhaseList) that hold it
     std::map<std::string, MessageHandler> _messages;
 };
 

@@ -17,12 +17,6 @@ namespace {
 
 Engine* s_current = nullptr;
 
-void CollectActive(GameObject& go, std::vector<Handle<Component>>& out) {
-    if (!go.ActiveSelf()) return;
-    for (auto& c : go.Components()) out.emplace_back(c.get());
-    for (auto& child : go.Children()) CollectActive(*child, out);
-}
-
 void MarkTree(GameObject& go, const std::function<void(Object&)>& mark) {
     mark(go);
     for (auto& c : go.Components()) mark(*c);
@@ -113,20 +107,37 @@ void Engine::DeliverMessages() {
     }
 }
 
-void Engine::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
-    std::vector<Handle<Component>> all;
-    for (Scene* scene : _scenes.LoadedScenes())
-        for (auto& root : scene->Roots()) CollectActive(*root, all);
-    for (auto& h : all) {
-        Component* c = h.Get();
-        if (c && c->Started() && c->IsActiveAndEnabled()) fn(*c);
+void Engine::RunPhase(UpdatePhase phase, float dt) {
+    PhaseList& list = _life.Phase(phase);
+    if (list.Stale()) list.Rebuild(_scenes.LoadedScenes());
+    // By index: a call may blank entries (a freed component) but never resizes the list.
+    const auto& items = list.Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Component* c = items[i];
+        if (!c || !c->Started() || !c->IsActiveAndEnabled()) continue;
+        switch (phase) {
+            case UpdatePhase::FixedUpdate:
+                c->FixedUpdate(dt);
+                break;
+            case UpdatePhase::Update:
+                c->Update(dt);
+                break;
+            case UpdatePhase::LateUpdate:
+                c->LateUpdate(dt);
+                break;
+        }
+        if (Component* after = items[i]; after && after->IsIdle(phase)) list.DropIdle(i);
     }
 }
 
 void Engine::QueueDestroy(Object* object) {
     object->MarkDestroying();
-    if (auto* go = dynamic_cast<GameObject*>(object))
-        MarkTree(*go, [](Object& o) { o.MarkDestroying(); });
+    GameObject* go = dynamic_cast<GameObject*>(object);
+    if (go) MarkTree(*go, [](Object& o) { o.MarkDestroying(); });
+    // What is being destroyed drops out of layouts at once.
+    if (!go)
+        if (auto* c = dynamic_cast<Component*>(object)) go = c->GetGameObject();
+    if (go) _life.HierarchyChanged(*go);
     _pendingDestroy.emplace_back(object);
 }
 
@@ -177,15 +188,15 @@ void Engine::Frame(float dt) {
         ++_time.fixedStepCount;
         _life.RunPendingStarts();
         RunHooks(FramePhase::FixedStep, _time.fixedDeltaTime);
-        ForEachActiveComponent([&](Component& c) { c.FixedUpdate(_time.fixedDeltaTime); });
+        RunPhase(UpdatePhase::FixedUpdate, _time.fixedDeltaTime);
     }
     if (_time.fixedAccumulator < 0.0) _time.fixedAccumulator = 0.0;
 
     _life.RunPendingStarts();
-    ForEachActiveComponent([&](Component& c) { c.Update(dt); });
+    RunPhase(UpdatePhase::Update, dt);
     _scheduler.Run(_time.time, _time.frameCount);
     RunHooks(FramePhase::PostUpdate, dt);
-    ForEachActiveComponent([&](Component& c) { c.LateUpdate(dt); });
+    RunPhase(UpdatePhase::LateUpdate, dt);
     RunHooks(FramePhase::PreRender, dt);
 
     _scenes.AdvanceLoads();

@@ -83,7 +83,8 @@ class Engine {
   private:
     void DeliverMessages();
     void RunHooks(FramePhase phase, float dt);
-    void ForEachActiveComponent(const std::function<void(Component&)>& fn);
+    // Calls the phase on every component its list holds (see PhaseList).
+    void RunPhase(UpdatePhase phase, float dt);
     void DestroyNow(Object* object);
 
     struct HookEntry {

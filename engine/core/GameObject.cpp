@@ -170,6 +170,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     t.OnParentChanged();
     bool now = ActiveInHierarchy();
     if (was != now) PropagateActivation(now);
+    Engine::Current().Life().HierarchyChanged(*this);
 }
 
 int GameObject::SiblingIndex() const {
@@ -184,9 +185,11 @@ void GameObject::SetSiblingIndex(int index) {
     int from = SiblingIndex();
     if (from < 0) return;
     int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (to == from) return;
     auto owned = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(owned));
+    Engine::Current().Life().HierarchyChanged(*this);
 }
 
 void GameObject::SetAsLastSibling() {
@@ -245,6 +248,7 @@ void GameObject::DontDestroyOnLoad() {
     if (!owned) return;
     persistent.AddRoot(std::move(owned));
     root->SetSceneRecursive(&persistent);
+    Engine::Current().Life().HierarchyChanged(*root);
 }
 
 }  // namespace engine

@@ -111,6 +111,7 @@ private:
     friend class Scene;
     friend class Engine;
     friend class Component;
+    friend class Lifecycle;
 
     explicit GameObject(std::string name);
 

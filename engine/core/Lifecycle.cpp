@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -31,15 +32,74 @@ bool ShouldBeEnabled(const Component& c) {
 
 }  // namespace
 
+// --- phase lists -------------------------------------------------------------------------
+
+void PhaseList::Collect(GameObject& go) {
+    if (!go.ActiveSelf()) return;
+    for (auto& owned : go.Components()) {
+        Component* c = owned.get();
+        if (c->_state == LifeState::Created || c->_state == LifeState::Destroyed) continue;
+        if (c->IsIdle(_phase)) continue;
+        c->_listedPhases |= Component::Bit(_phase);
+        _items.push_back(c);
+    }
+    for (auto& child : go.Children()) Collect(*child);
+}
+
+void PhaseList::Rebuild(const std::vector<Scene*>& scenes) {
+    const auto bit = Component::Bit(_phase);
+    for (Component* c : _items)
+        if (c) c->_listedPhases &= static_cast<std::uint8_t>(~bit);
+    _items.clear();
+    for (Scene* scene : scenes)
+        for (auto& root : scene->Roots()) Collect(*root);
+    _stale = false;
+    ++_rebuilds;
+}
+
+void PhaseList::DropIdle(std::size_t index) {
+    if (Component* c = _items[index]) {
+        c->_listedPhases &= static_cast<std::uint8_t>(~Component::Bit(_phase));
+        _items[index] = nullptr;
+    }
+}
+
+void PhaseList::Forget(Component& c) {
+    if (!(c._listedPhases & Component::Bit(_phase))) return;
+    for (auto& item : _items)
+        if (item == &c) item = nullptr;
+    c._listedPhases &= static_cast<std::uint8_t>(~Component::Bit(_phase));
+}
+
+void Lifecycle::PhasesStale() {
+    for (auto& list : _phases) list.MarkStale();
+}
+
+void Lifecycle::HierarchyChanged(GameObject& go) {
+    PhasesStale();
+    Touch(&go);
+}
+
+void Lifecycle::Touch(GameObject* go) {
+    if (go && go->_transform) go->_transform->OnHierarchyChanged();
+}
+
+void Lifecycle::Forget(Component& component) {
+    for (auto& list : _phases) list.Forget(component);
+    PhasesStale();
+}
+
 // --- transitions -------------------------------------------------------------------------
 
 void Lifecycle::Wake(Component& c) {
     c._state = LifeState::Awake;
+    PhasesStale();
     c.Awake();
 }
 
 void Lifecycle::Enable(Component& c) {
     c._state = LifeState::Enabled;
+    Touch(c.GetGameObject());
     Handle<Component> h(&c);
     c.OnEnable();
     if (h && h->_state == LifeState::Enabled) QueueStart(*h);
@@ -47,6 +107,7 @@ void Lifecycle::Enable(Component& c) {
 
 void Lifecycle::Disable(Component& c) {
     c._state = LifeState::Awake;
+    Touch(c.GetGameObject());
     c.OnDisable();
 }
 
@@ -54,6 +115,8 @@ void Lifecycle::Destroy(Component& c) {
     bool woke = c._state != LifeState::Created && c._state != LifeState::Destroyed;
     c._state = LifeState::Destroyed;
     c.MarkDestroying();
+    if (c._listedPhases) Forget(c);
+    Touch(c.GetGameObject());
     Handle<Component> h(&c);
     if (woke) c.OnDestroy();
     if (h) _scheduler.CancelAll(h.Get());
@@ -115,12 +178,15 @@ void Lifecycle::Created(Component& component) {
 }
 
 void Lifecycle::EnabledChanged(Component& component) {
+    Touch(component.GetGameObject());
     if (component._state == LifeState::Created || component._state == LifeState::Destroyed) return;
     Settle({Handle<Component>(&component)});
 }
 
 void Lifecycle::ActivationChanged(GameObject& root, bool nowActive) {
+    Touch(&root);
     if (root.GetScene() && root.GetScene()->IsBuilding()) return;  // the load settles it
+    PhasesStale();
     std::vector<Handle<Component>> components;
     Collect(root, components, true);
     if (nowActive && InBatch()) {
@@ -138,6 +204,7 @@ void Lifecycle::ActivationChanged(GameObject& root, bool nowActive) {
 void Lifecycle::TransformReplaced(Component& old, Component& fresh) {
     TearDown(old);
     Created(fresh);
+    Touch(fresh.GetGameObject());
 }
 
 void Lifecycle::SceneLoaded(Scene& scene) {

@@ -20,6 +20,44 @@ enum class LifeState : std::uint8_t {
     Destroyed,  // torn down: OnDestroy ran if it ever woke
 };
 
+// The per-frame calls a component may take. The frame calls each through a PhaseList.
+enum class UpdatePhase : std::uint8_t { FixedUpdate, Update, LateUpdate };
+inline constexpr int UpdatePhaseCount = 3;
+
+// The components one frame phase calls, in hierarchy order: loaded scenes in order, roots
+// in order, depth first, an object's components in order before its children. That is
+// every woken component of every object active in the hierarchy whose type has its own
+// body for the phase; a disabled one stays listed (it may be enabled again before its turn)
+// and is skipped when its turn comes.
+//
+// The list is rebuilt only after the set or order changed (a wake, an activation, a move
+// in the hierarchy, a teardown); Lifecycle reports those. A pass walks the list as it
+// stood when the pass began: what is woken or activated during a pass waits for the next
+// one, what is freed during a pass is blanked out of it.
+class PhaseList {
+  public:
+    explicit PhaseList(UpdatePhase phase) : _phase(phase) {}
+
+    bool Stale() const { return _stale; }
+    void MarkStale() { _stale = true; }
+    void Rebuild(const std::vector<Scene*>& scenes);
+    // The listed components, blanks (nullptr) where one was freed or found idle.
+    const std::vector<Component*>& Items() const { return _items; }
+    // The component at `index` turned out to have no body for this phase.
+    void DropIdle(std::size_t index);
+    void Forget(Component& c);
+    // Rebuilds since the start; for tests and benchmarks.
+    long long Rebuilds() const { return _rebuilds; }
+
+  private:
+    void Collect(GameObject& go);
+
+    UpdatePhase _phase;
+    std::vector<Component*> _items;
+    bool _stale = true;
+    long long _rebuilds = 0;
+};
+
 // The one owner of every component's lifecycle transitions. Whatever happens to an object
 // or component (it is created, enabled, activated, re-parented, its transform replaced, it
 // is destroyed, its scene loads or unloads) is reported here, and only this class moves
@@ -72,6 +110,13 @@ class Lifecycle {
     // Runs the Start calls queued so far (and those they queue).
     void RunPendingStarts();
 
+    // The order of objects changed (re-parented, moved among siblings, moved to another
+    // scene): the frame's phase lists follow.
+    void HierarchyChanged(GameObject& go);
+    PhaseList& Phase(UpdatePhase phase) { return _phases[static_cast<int>(phase)]; }
+    // `component` is about to be freed: it leaves every phase list at once.
+    void Forget(Component& component);
+
   private:
     void Settle(const std::vector<Handle<Component>>& components);
     void Wake(Component& c);
@@ -81,7 +126,14 @@ class Lifecycle {
     void QueueStart(Component& c);
     void Defer(Component& c) { _pendingSettle.emplace_back(&c); }
 
+    void PhasesStale();
+    // Tells the object's transform that its tree changed shape.
+    static void Touch(GameObject* go);
+
     Scheduler& _scheduler;
+    PhaseList _phases[UpdatePhaseCount] = {PhaseList(UpdatePhase::FixedUpdate),
+                                           PhaseList(UpdatePhase::Update),
+                                           PhaseList(UpdatePhase::LateUpdate)};
     std::vector<Handle<Component>> _pendingStart;
     std::vector<Handle<Component>> _pendingSettle;
     int _batchDepth = 0;

@@ -66,9 +66,14 @@ public:
 
 protected:
     friend class GameObject;
+    friend class Lifecycle;
     // Hooks for subclasses that derive the local placement from something else.
     virtual void OnLocalChanged() {}
     virtual void OnParentChanged() {}
+    // This object or the tree around it changed shape: it was activated or deactivated,
+    // moved among its siblings, marked for destruction, or one of its components was
+    // added, enabled, disabled or torn down (Lifecycle reports these).
+    virtual void OnHierarchyChanged() {}
     void CopyPlacementFrom(const Transform& other);
     // Every change of the local placement or the parent goes through here.
     void Changed() {

@@ -76,6 +76,21 @@ void GridLayoutGroup::SetLayout(Axis axis) {
     }
 }
 
+void* GridLayoutGroup::Interface(const void* tag) {
+    if (tag == &ILayoutElement::Tag) return static_cast<ILayoutElement*>(this);
+    if (tag == &ILayoutController::Tag) return static_cast<ILayoutController*>(this);
+    if (tag == &ILayoutFields::Tag) return static_cast<ILayoutFields*>(this);
+    return Component::Interface(tag);
+}
+
+bool GridLayoutGroup::TakeFieldChanges() {
+    Fields now{padding, cellSize, spacing, columns, childAlignment};
+    if (_seenAny && now == _seen) return false;
+    _seen = now;
+    _seenAny = true;
+    return true;
+}
+
 void GridLayoutGroup::ReadFields(FieldReader& reader) {
     reader.Nested("padding", [this](FieldReader& p) {
         p.Read("left", padding.left);

@@ -13,7 +13,10 @@ namespace engine::ui {
 // `columns` to a row. The block of cells sits inside the padding by childAlignment. Each
 // child is anchored to the group's top-left corner and takes the cell's size. Reports
 // the block's size (plus padding) as its preferred size, so a fitter can size the group.
-class GridLayoutGroup : public Component, public ILayoutElement, public ILayoutController {
+class GridLayoutGroup : public Component,
+                        public ILayoutElement,
+                        public ILayoutController,
+                        public ILayoutFields {
   public:
     Padding padding;
     glm::vec2 cellSize{100.0f};
@@ -29,9 +32,21 @@ class GridLayoutGroup : public Component, public ILayoutElement, public ILayoutC
     glm::ivec2 GridSize() const;
 
     void ReadFields(FieldReader& reader) override;
+    void* Interface(const void* tag) override;
+    bool TakeFieldChanges() override;
 
   private:
     glm::vec2 BlockSize() const;
+
+    struct Fields {
+        Padding padding;
+        glm::vec2 cellSize, spacing;
+        int columns;
+        TextAnchor childAlignment;
+        bool operator==(const Fields&) const = default;
+    };
+    Fields _seen{};
+    bool _seenAny = false;
 };
 
 }  // namespace engine::ui

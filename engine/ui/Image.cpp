@@ -75,6 +75,19 @@ float Image::PreferredSize(Axis axis) const {
     return sprite->NativeSize()[i];
 }
 
+bool Image::TakeFieldChanges() {
+    if (_seenAny && _seenSprite == sprite.get()) return false;
+    _seenSprite = sprite.get();
+    _seenAny = true;
+    return true;
+}
+
+void* Image::Interface(const void* tag) {
+    if (tag == &ILayoutElement::Tag) return static_cast<ILayoutElement*>(this);
+    if (tag == &ILayoutFields::Tag) return static_cast<ILayoutFields*>(this);
+    return Graphic::Interface(tag);
+}
+
 void Image::ReadFields(FieldReader& reader) {
     Graphic::ReadFields(reader);
     reader.ReadAsset("sprite", sprite);

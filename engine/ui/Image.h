@@ -10,7 +10,7 @@ namespace engine::ui {
 
 // A sprite (or a plain colour without one) stretched over the rect; a sprite with a
 // border is nine-sliced. fillAmount cuts it horizontally from the left (a progress bar).
-class Image : public Graphic, public ILayoutElement {
+class Image : public Graphic, public ILayoutElement, public ILayoutFields {
   public:
     std::shared_ptr<Sprite> sprite;
     bool preserveAspect = false;  // fit the sprite's aspect inside the rect, centred
@@ -26,11 +26,16 @@ class Image : public Graphic, public ILayoutElement {
 
     void Populate(UiDrawList& list, const DrawContext& ctx) override;
     float PreferredSize(Axis axis) const override;
+    // The sprite is a plain field, and its size is this image's preferred size.
+    bool TakeFieldChanges() override;
 
     void ReadFields(FieldReader& reader) override;
+    void* Interface(const void* tag) override;
 
   private:
     float _fillAmount = 1.0f;
+    const Sprite* _seenSprite = nullptr;
+    bool _seenAny = false;
 };
 
 }  // namespace engine::ui

@@ -18,6 +18,25 @@ float LayoutElement::FlexibleSize(Axis axis) const {
     return axis == Axis::Horizontal ? flexibleWidth : flexibleHeight;
 }
 
+LayoutElement::Fields LayoutElement::Current() const {
+    return {ignoreLayout,    minWidth,      minHeight,      preferredWidth,
+            preferredHeight, flexibleWidth, flexibleHeight, layoutPriority};
+}
+
+bool LayoutElement::TakeFieldChanges() {
+    Fields now = Current();
+    if (_seenAny && now == _seen) return false;
+    _seen = now;
+    _seenAny = true;
+    return true;
+}
+
+void* LayoutElement::Interface(const void* tag) {
+    if (tag == &ILayoutElement::Tag) return static_cast<ILayoutElement*>(this);
+    if (tag == &ILayoutFields::Tag) return static_cast<ILayoutFields*>(this);
+    return Component::Interface(tag);
+}
+
 void LayoutElement::ReadFields(FieldReader& reader) {
     reader.Read("ignoreLayout", ignoreLayout);
     reader.Read("minWidth", minWidth);
@@ -54,9 +73,13 @@ struct Pick {
 
 LayoutSizes Sizes(const RectTransform& rect, Axis axis) {
     Pick min{0.0f}, preferred{0.0f}, flexible{0.0f};
-    for (auto& c : rect.GetGameObject()->Components()) {
-        auto* e = dynamic_cast<const ILayoutElement*>(c.get());
-        if (!e || !c->IsActiveAndEnabled() || c->IsDestroying()) continue;
+    const GameObject* go = rect.GetGameObject();
+    // Only active and enabled elements answer; the object's activity is the same for all.
+    const bool active = go->ActiveInHierarchy();
+    for (auto& c : go->Components()) {
+        if (!active) break;
+        auto* e = InterfaceOf<ILayoutElement>(c.get());
+        if (!e || !c->Enabled() || c->IsDestroying()) continue;
         int p = e->LayoutPriority();
         min.Offer(e->MinSize(axis), p);
         preferred.Offer(e->PreferredSize(axis), p);
@@ -77,8 +100,10 @@ float PreferredHeight(const RectTransform& rect) {
 }
 
 bool IgnoresLayout(const RectTransform& rect) {
-    for (auto* e : rect.GetGameObject()->GetComponents<LayoutElement>())
-        if (e->Enabled() && e->ignoreLayout) return true;
+    for (auto& c : rect.GetGameObject()->Components()) {
+        if (c->IsDestroying() || !c->Enabled()) continue;
+        if (auto* e = InterfaceOf<ILayoutElement>(c.get()); e && e->IgnoreLayout()) return true;
+    }
     return false;
 }
 

@@ -10,6 +10,40 @@
 
 namespace engine::ui {
 
+namespace {
+
+// The object's first fitter that is not being destroyed.
+ContentSizeFitter* FitterOf(const GameObject& go) {
+    for (auto& c : go.Components())
+        if (!c->IsDestroying())
+            if (auto* f = static_cast<ContentSizeFitter*>(c->Interface(&ContentSizeFitter::Tag)))
+                return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void* LayoutGroup::Interface(const void* tag) {
+    if (tag == &ILayoutElement::Tag) return static_cast<ILayoutElement*>(this);
+    if (tag == &ILayoutController::Tag) return static_cast<ILayoutController*>(this);
+    if (tag == &ILayoutFields::Tag) return static_cast<ILayoutFields*>(this);
+    return Component::Interface(tag);
+}
+
+bool LayoutGroup::TakeFieldChanges() {
+    Fields now{padding,
+               spacing,
+               childAlignment,
+               controlChildWidth,
+               controlChildHeight,
+               childForceExpandWidth,
+               childForceExpandHeight};
+    if (_seenAny && now == _seen) return false;
+    _seen = now;
+    _seenAny = true;
+    return true;
+}
+
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
     for (auto& child : GetGameObject()->Children()) {
@@ -35,7 +69,7 @@ LayoutSizes LayoutGroup::ChildSizes(const RectTransform& child, Axis axis) const
     } else {
         // Its own size; a fitter on the child decides that size in this same pass.
         float size = child.Size()[Index(axis)];
-        if (auto* fitter = child.GetGameObject()->GetComponent<ContentSizeFitter>();
+        if (auto* fitter = FitterOf(*child.GetGameObject());
             fitter && fitter->IsActiveAndEnabled()) {
             float target = fitter->TargetSize(axis);
             if (target >= 0.0f) size = target;
@@ -193,6 +227,21 @@ float ContentSizeFitter::TargetSize(Axis axis) const {
     return -1.0f;
 }
 
+bool ContentSizeFitter::TakeFieldChanges() {
+    if (_seenAny && _seen[0] == horizontalFit && _seen[1] == verticalFit) return false;
+    _seen[0] = horizontalFit;
+    _seen[1] = verticalFit;
+    _seenAny = true;
+    return true;
+}
+
+void* ContentSizeFitter::Interface(const void* tag) {
+    if (tag == &ContentSizeFitter::Tag) return this;
+    if (tag == &ILayoutController::Tag) return static_cast<ILayoutController*>(this);
+    if (tag == &ILayoutFields::Tag) return static_cast<ILayoutFields*>(this);
+    return Component::Interface(tag);
+}
+
 void ContentSizeFitter::SetLayout(Axis axis) {
     RectTransform* rt = RectOf(this);
     float target = TargetSize(axis);
@@ -205,52 +254,6 @@ void ContentSizeFitter::ReadFields(FieldReader& reader) {
         horizontalFit = static_cast<FitMode>(h);
     if (fields::ReadEnum(reader, "verticalFit", {"Unconstrained", "MinSize", "PreferredSize"}, v))
         verticalFit = static_cast<FitMode>(v);
-}
-
-namespace {
-
-// The layout parts of one object, found once per pass.
-struct LayoutNode {
-    std::vector<ILayoutElement*> elements;
-    std::vector<ILayoutController*> selfControllers;
-    std::vector<ILayoutController*> controllers;
-};
-
-void Collect(GameObject& go, std::vector<LayoutNode>& out) {
-    if (!go.ActiveSelf() || go.IsDestroying()) return;
-    LayoutNode node;
-    for (auto& c : go.Components()) {
-        if (!c->Enabled() || c->IsDestroying()) continue;
-        Component* comp = c.get();
-        if (auto* e = dynamic_cast<ILayoutElement*>(comp)) node.elements.push_back(e);
-        if (auto* ctl = dynamic_cast<ILayoutController*>(comp))
-            (ctl->IsSelfController() ? node.selfControllers : node.controllers).push_back(ctl);
-    }
-    if (!node.elements.empty() || !node.selfControllers.empty() || !node.controllers.empty())
-        out.push_back(std::move(node));
-    for (auto& child : go.Children()) Collect(*child, out);
-}
-
-}  // namespace
-
-void RebuildLayout(RectTransform& root) {
-    GameObject* top = root.GetGameObject();
-    if (!top || !top->ActiveInHierarchy()) return;
-    // Pre-order: parents before children. Layout only moves and sizes rects, so the
-    // set of parts cannot change during the pass.
-    std::vector<LayoutNode> nodes;
-    Collect(*top, nodes);
-    for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-        // Children measure before their parents...
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-            for (auto* e : it->elements) e->CalculateLayoutInput(axis);
-        // ...and parents place before their children; a fitter sizes its own rect before
-        // a group on the same object places the children in it.
-        for (auto& node : nodes) {
-            for (auto* ctl : node.selfControllers) ctl->SetLayout(axis);
-            for (auto* ctl : node.controllers) ctl->SetLayout(axis);
-        }
-    }
 }
 
 }  // namespace engine::ui

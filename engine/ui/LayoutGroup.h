@@ -16,6 +16,7 @@ class RectTransform;
 // CalculateLayoutInput bottom-up, then SetLayout top-down.
 class ILayoutController {
   public:
+    static constexpr char Tag = 0;  // Component::Interface answers it with this interface
     virtual ~ILayoutController() = default;
     virtual void SetLayout(Axis axis) = 0;
     // Self controllers (fitters) run before the groups on the same object.
@@ -26,6 +27,7 @@ struct Padding {
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
     float Horizontal() const { return left + right; }
     float Vertical() const { return top + bottom; }
+    bool operator==(const Padding&) const = default;
 };
 
 // Arranges the active children of its object along one axis. A child placed by a group
@@ -33,7 +35,10 @@ struct Padding {
 // its preferred size (plus a share of any surplus when it is flexible or
 // childForceExpand is set); otherwise it keeps its own size (a child with a
 // ContentSizeFitter counts at its fitted size).
-class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
+class LayoutGroup : public Component,
+                    public ILayoutElement,
+                    public ILayoutController,
+                    public ILayoutFields {
   public:
     Padding padding;
     float spacing = 0.0f;
@@ -53,6 +58,8 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
     std::vector<RectTransform*> LayoutChildren() const;
 
     void ReadFields(FieldReader& reader) override;
+    void* Interface(const void* tag) override;
+    bool TakeFieldChanges() override;
 
   protected:
     explicit LayoutGroup(bool vertical) : _vertical(vertical) {}
@@ -65,8 +72,18 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
     float StartOffset(Axis axis, float requiredWithoutPadding) const;
     void SetChildAlongAxis(RectTransform& child, Axis axis, float pos, float size) const;
 
+    struct Fields {
+        Padding padding;
+        float spacing;
+        TextAnchor childAlignment;
+        bool controlChildWidth, controlChildHeight, childForceExpandWidth, childForceExpandHeight;
+        bool operator==(const Fields&) const = default;
+    };
+
     bool _vertical;
     LayoutSizes _total[2];
+    Fields _seen{};
+    bool _seenAny = false;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
@@ -81,7 +98,7 @@ class VerticalLayoutGroup : public LayoutGroup {
 
 // Sizes its own rect to what its object's layout elements report (a Text, a layout
 // group): how a button grows to fit its caption.
-class ContentSizeFitter : public Component, public ILayoutController {
+class ContentSizeFitter : public Component, public ILayoutController, public ILayoutFields {
   public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
@@ -93,11 +110,15 @@ class ContentSizeFitter : public Component, public ILayoutController {
     float TargetSize(Axis axis) const;
     void SetLayout(Axis axis) override;
     bool IsSelfController() const override { return true; }
+    bool TakeFieldChanges() override;
 
     void ReadFields(FieldReader& reader) override;
-};
+    static constexpr char Tag = 0;  // Interface() answers it with the fitter
+    void* Interface(const void* tag) override;
 
-// Runs the layout pass over everything under `root` (normally a canvas's rect).
-void RebuildLayout(RectTransform& root);
+  private:
+    FitMode _seen[2] = {};
+    bool _seenAny = false;
+};
 
 }  // namespace engine::ui

@@ -4,11 +4,17 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/LayoutDirty.h"
 
 namespace engine::ui {
 
 RectTransform* RectOf(const GameObject* go) {
-    return go ? dynamic_cast<RectTransform*>(&go->GetTransform()) : nullptr;
+    return go ? static_cast<RectTransform*>(go->GetTransform().Interface(&RectTransform::Tag))
+              : nullptr;
+}
+
+void* RectTransform::Interface(const void* tag) {
+    return tag == &Tag ? this : Transform::Interface(tag);
 }
 
 RectTransform* RectOf(const Component* c) {
@@ -36,7 +42,10 @@ void RectTransform::SyncFromLocal(bool force) const {
     // rounding to the anchored position.
     glm::vec2 local(_localPosition);
     glm::vec2 reference = AnchorReference(ParentRect());
-    if (reference + _anchoredPosition != local) _anchoredPosition = local - reference;
+    if (reference + _anchoredPosition != local) {
+        _anchoredPosition = local - reference;
+        LayoutDirty::Mark();
+    }
     _syncedVersion = _version;
 }
 
@@ -51,6 +60,7 @@ void RectTransform::ApplyLocalPosition() {
         _localPosition.x = want.x;
         _localPosition.y = want.y;
         Changed();
+        LayoutDirty::Mark();
     }
     _syncedVersion = _version;
 }
@@ -86,6 +96,7 @@ void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     Rect before = GetRect();
     _anchorMin = min;
     _anchorMax = max;
+    LayoutDirty::Mark();
     Relayout(before);
 }
 
@@ -94,6 +105,7 @@ void RectTransform::SetPivot(glm::vec2 v) {
     SyncFromLocal();
     Rect before = GetRect();
     _pivot = v;
+    LayoutDirty::Mark();
     Relayout(before);
 }
 
@@ -101,6 +113,7 @@ void RectTransform::SetAnchoredPosition(glm::vec2 v) {
     SyncFromLocal();
     if (v == _anchoredPosition) return;
     _anchoredPosition = v;
+    LayoutDirty::Mark();
     ApplyLocalPosition();
 }
 
@@ -109,6 +122,7 @@ void RectTransform::SetSizeDelta(glm::vec2 v) {
     SyncFromLocal();
     Rect before = GetRect();
     _sizeDelta = v;
+    LayoutDirty::Mark();
     Relayout(before);
 }
 
@@ -157,7 +171,12 @@ void RectTransform::OnLocalChanged() {
     SyncFromLocal(true);
 }
 
+void RectTransform::OnHierarchyChanged() {
+    LayoutDirty::MarkShape();
+}
+
 void RectTransform::OnParentChanged() {
+    LayoutDirty::MarkShape();
     // A new parent frame: keep the anchored placement (after a world-keeping move the
     // anchored position was already re-derived from the new local position).
     SyncFromLocal();
@@ -183,6 +202,7 @@ void RectTransform::ReadFields(FieldReader& reader) {
     SetAnchors(anchorMin, anchorMax);
     SetPivot(pivot);
     SetSizeDelta(size);
+    if (_anchoredPosition != anchored) LayoutDirty::Mark();
     _anchoredPosition = anchored;
     ApplyLocalPosition();
     glm::vec3 euler(0.0f);

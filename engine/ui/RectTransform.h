@@ -52,6 +52,10 @@ class RectTransform : public Transform {
     void SetLocalPosition(glm::vec3 p) override;
     void ReadFields(FieldReader& reader) override;
 
+    // Interface() answers this tag with the rect (RectOf, without a dynamic_cast).
+    static constexpr char Tag = 0;
+    void* Interface(const void* tag) override;
+
     // The parent's rect in the parent's local space (zero size when it has none).
     Rect ParentRect() const;
 
@@ -59,6 +63,7 @@ class RectTransform : public Transform {
     void Awake() override;
     void OnLocalChanged() override;
     void OnParentChanged() override;
+    void OnHierarchyChanged() override;
 
   private:
     glm::vec2 AnchorReference(const Rect& parent) const;

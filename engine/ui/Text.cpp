@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/FieldReader.h"
+#include "engine/ui/LayoutDirty.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFields.h"
 
@@ -41,20 +42,34 @@ void Apply(TextLabel& label, const std::string& text, const TextStyle& style) {
 
 }  // namespace
 
+// Every setter that can change the measured size lays the canvas out again.
+template <class T>
+void Text::Change(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    LayoutDirty::Mark();
+}
+
 void Text::SetText(std::string text) {
-    _text = std::move(text);
+    Change(_text, std::move(text));
 }
 void Text::SetFontSize(int size) {
-    _fontSize = std::max(1, size);
+    Change(_fontSize, std::max(1, size));
+}
+void Text::SetAlignment(TextAnchor a) {
+    Change(_alignment, a);
 }
 void Text::SetBold(bool bold) {
-    _bold = bold;
+    Change(_bold, bold);
 }
 void Text::SetRichText(bool rich) {
-    _richText = rich;
+    Change(_richText, rich);
+}
+void Text::SetWrap(bool wrap) {
+    Change(_wrap, wrap);
 }
 void Text::SetLineSpacing(float spacing) {
-    _lineSpacing = spacing;
+    Change(_lineSpacing, spacing);
 }
 
 TextStyle Text::MeasureStyle(float wrapWidth) const {
@@ -109,6 +124,11 @@ void Text::Populate(UiDrawList& list, const DrawContext& ctx) {
     list.AddLabel(_draw, rect, tint, ctx.clip, extra);
 }
 
+void* Text::Interface(const void* tag) {
+    if (tag == &ILayoutElement::Tag) return static_cast<ILayoutElement*>(this);
+    return Graphic::Interface(tag);
+}
+
 void Text::ReadFields(FieldReader& reader) {
     Graphic::ReadFields(reader);
     reader.Read("text", _text);
@@ -119,6 +139,7 @@ void Text::ReadFields(FieldReader& reader) {
     reader.Read("richText", _richText);
     reader.Read("wrap", _wrap);
     reader.Read("lineSpacing", _lineSpacing);
+    LayoutDirty::Mark();
 }
 
 }  // namespace engine::ui

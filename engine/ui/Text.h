@@ -19,13 +19,13 @@ class Text : public Graphic, public ILayoutElement {
     int FontSize() const { return _fontSize; }
     void SetFontSize(int size);
     TextAnchor Alignment() const { return _alignment; }
-    void SetAlignment(TextAnchor a) { _alignment = a; }
+    void SetAlignment(TextAnchor a);
     bool Bold() const { return _bold; }
     void SetBold(bool bold);
     bool RichText() const { return _richText; }
     void SetRichText(bool rich);
     bool Wrap() const { return _wrap; }
-    void SetWrap(bool wrap) { _wrap = wrap; }
+    void SetWrap(bool wrap);
     float LineSpacing() const { return _lineSpacing; }
     void SetLineSpacing(float spacing);
 
@@ -38,8 +38,11 @@ class Text : public Graphic, public ILayoutElement {
     float PreferredSize(Axis axis) const override;
 
     void ReadFields(FieldReader& reader) override;
+    void* Interface(const void* tag) override;
 
   private:
+    template <class T>
+    void Change(T& field, T value);
     TextStyle MeasureStyle(float wrapWidth) const;
 
     std::string _text;

@@ -5,7 +5,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutDirty.h"
+#include "engine/ui/LayoutTree.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
@@ -34,11 +35,11 @@ UiSystem::UiSystem(Engine& engine) : _engine(engine) {
         Input& input = _engine.GetInput();
         glm::vec2 screen = input.ScreenSize();
         // Hit tests see this frame's screen size and the layout of everything so far.
-        UpdateCanvases(screen);
+        LayOutChanges(screen);
         _events.Process(input.TakePointerEvents(), screen, _engine.GetTime().time);
     });
-    _layoutHook = engine.AddHook(
-        FramePhase::PreRender, [this](float) { UpdateCanvases(_engine.GetInput().ScreenSize()); });
+    _layoutHook = engine.AddHook(FramePhase::PreRender,
+                                 [this](float) { LayOutChanges(_engine.GetInput().ScreenSize()); });
 }
 
 UiSystem::~UiSystem() {
@@ -64,6 +65,37 @@ void UiSystem::UpdateCanvases(glm::vec2 screenSize) {
         canvas->UpdateScreen(screenSize);
         if (RectTransform* rt = canvas->Rect()) RebuildLayout(*rt);
     }
+}
+
+bool UiSystem::LayOutChanges(glm::vec2 screenSize) {
+    auto canvases = Canvas::RootCanvasesInDrawOrder();
+    // A screen size or canvas setting that changed moves the root rects, which marks.
+    for (Canvas* canvas : canvases) canvas->UpdateScreen(screenSize);
+
+    bool sameCanvases = canvases.size() == _layouts.size();
+    for (std::size_t i = 0; sameCanvases && i < canvases.size(); ++i)
+        sameCanvases = _layouts[i].canvas.Get() == canvases[i];
+    bool regather = !sameCanvases || LayoutDirty::ShapeGeneration() != _shapeSeen;
+    if (regather) {
+        _layouts.clear();
+        _layouts.reserve(canvases.size());
+        for (Canvas* canvas : canvases) {
+            CanvasLayout& layout = _layouts.emplace_back();
+            layout.canvas = canvas;
+            if (canvas->Rect()) layout.tree.Gather(*canvas->GetGameObject());
+        }
+        _shapeSeen = LayoutDirty::ShapeGeneration();
+    }
+    bool fieldsChanged = false;
+    for (auto& layout : _layouts) fieldsChanged |= layout.tree.TakeFieldChanges();
+    if (!regather && !fieldsChanged && LayoutDirty::Generation() == _generationSeen) return false;
+
+    // What the pass itself moves counts as a change: the next call runs it once more, so
+    // a layout that needs two passes to settle gets them, as it would every frame.
+    _generationSeen = LayoutDirty::Generation();
+    for (auto& layout : _layouts) layout.tree.Run();
+    ++_passes;
+    return true;
 }
 
 void UiSystem::BuildDrawList(UiDrawList& list) {
