@@ -299,12 +299,27 @@ bool SaveScriptShots(Run& run) {
 
 // The loop's own state from one frame to the next.
 struct Loop {
-    explicit Loop(bool realTime) : clock(realTime) {}
+    Loop(bool realTime, std::chrono::steady_clock::time_point begun)
+        : clock(realTime), started(begun) {}
     FrameClock clock;
+    std::chrono::steady_clock::time_point started;  // when the run began
     long long frames = 0;
     int status = 0;
     bool shotTaken = false;  // --screenshot
+    bool shown = false;      // a frame has been presented
 };
+
+// The first frame a player sees is a complete one: while the start-up is still loading
+// its scenes or starting what they made (a mission shortcut goes through the menus' scene
+// and the mission's load first), frames run as always but are not presented. Bounded, so
+// a start that never settles still shows itself.
+constexpr long long MostHiddenFrames = 120;
+
+bool StillStarting(Run& run, const Loop& loop) {
+    if (loop.shown || loop.frames >= MostHiddenFrames) return false;
+    auto& engine = run.engine;
+    return engine.Scenes().IsLoading() || engine.Life().HasPendingStarts();
+}
 
 // One frame of the loop; false once the run is over (loop.status says how it ended).
 bool RunFrame(Run& run, const Options& options, Loop& loop) {
@@ -331,6 +346,18 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
     engine.Frame(dt);
     ++loop.frames;
     if (!SaveScriptShots(run)) loop.status = 1;
+    if (StillStarting(run, loop)) return loop.status == 0;
+    if (!loop.shown) {
+        // The start-up has settled in this frame: draw it, and every frame from now on.
+        if (run.renderer) {
+            run.renderer->Hold(false);
+            run.renderer->RenderFrame();
+        }
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - loop.started;
+        engine::Log::Info("first frame shown after " + std::to_string(took.count()) + " s (frame " +
+                          std::to_string(loop.frames) + ")");
+    }
+    loop.shown = true;
     if (run.renderer && !options.screenshotPath.empty() &&
         engine.GetTime().time + 1e-5 >= options.screenshotAfter) {
         if (!run.renderer->SaveScreenshot(options.screenshotPath)) loop.status = 1;
@@ -345,6 +372,7 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
 
 struct GameRun::State {
     explicit State(const Options& o) : options(o) {}
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     Options options;
     std::unique_ptr<Run> run;
     std::optional<Loop> loop;
@@ -373,7 +401,8 @@ GameRun::GameRun(const Options& options) : _s(std::make_unique<State>(options)) 
             autoplay::Autoplay::Choices{
                 s.options.autoplayGun, s.options.autoplayFrom,
                 s.options.autoplayLimit.value_or(autoplay::Autoplay::MissionLimit)});
-    s.loop.emplace(!s.options.headless && !s.run->script);
+    s.loop.emplace(!s.options.headless && !s.run->script, s.started);
+    if (s.run->renderer) s.run->renderer->Hold(true);
     s.over = false;
     s.status = 0;
 }

@@ -109,6 +109,7 @@ class Lifecycle {
 
     // Runs the Start calls queued so far (and those they queue).
     void RunPendingStarts();
+    bool HasPendingStarts() const { return !_pendingStart.empty(); }
 
     // The order of objects changed (re-parented, moved among siblings, moved to another
     // scene): the frame's phase lists follow.

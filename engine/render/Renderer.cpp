@@ -127,7 +127,9 @@ Renderer::~Renderer() {
 void Renderer::Install(Engine& engine) {
     if (_engine && Engine::TryCurrent() == _engine) _engine->RemoveHook(_hook);
     _engine = &engine;
-    _hook = engine.AddHook(FramePhase::Render, [this](float) { RenderFrame(); });
+    _hook = engine.AddHook(FramePhase::Render, [this](float) {
+        if (!_held) RenderFrame();
+    });
 }
 
 void Renderer::SetViewport(int width, int height) {

@@ -43,6 +43,9 @@ class Renderer {
 
     // Registers RenderFrame as the engine's Render hook (removed again on destruction).
     void Install(Engine& engine);
+    // While held, the Render hook draws nothing (frames nobody will see: the start-up's);
+    // RenderFrame called directly still draws.
+    void Hold(bool held) { _held = held; }
 
     // The drawable size in pixels; also the UI's screen size.
     void SetViewport(int width, int height);
@@ -104,6 +107,7 @@ class Renderer {
     std::vector<float> _particleScratch;
     unsigned _particleVao = 0, _particleVbo = 0;
     long long _drawCalls = 0;
+    bool _held = false;
 };
 
 // Registers the loaders for Texture and Sprite (".png"), Material (".material.json") and
