@@ -450,6 +450,10 @@ void GameRun::Screenshot(const std::filesystem::path& file) {
     if (_s->run && _s->run->renderer) _s->run->pendingShots.push_back(file);
 }
 
+bool GameRun::FirstFrameShown() const {
+    return _s->loop && _s->loop->shown;
+}
+
 void GameRun::SetDrawing(bool on) {
     if (_s->run && _s->run->renderer) _s->run->renderer->SetDrawing(on);
 }

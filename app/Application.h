@@ -51,6 +51,9 @@ class GameRun {
     void Screenshot(const std::filesystem::path& file);
     // False: frames are run but not drawn until drawing is on again.
     void SetDrawing(bool on);
+    // True once a frame has been presented: the start-up's frames (scene loads, components
+    // still to start) are run but neither drawn nor presented.
+    bool FirstFrameShown() const;
 
     struct State;
 

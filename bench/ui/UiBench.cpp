@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bench/common/Ratios.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -67,6 +68,58 @@ void BM_LayoutPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutPass)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
 
+// What the frame's two layout hooks cost when nothing changed: the canvases are fitted and
+// the plain layout fields compared, no pass runs.
+void BM_LayoutFrameUnchanged(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    UiSystem ui(engine);
+    BuildMenu(static_cast<int>(state.range(0)), 10);
+    ui.LayOutChanges({1920, 1080});
+    ui.LayOutChanges({1920, 1080});
+    long long passes = ui.LayoutPasses();
+    for (auto _ : state) {
+        ui.LayOutChanges({1920, 1080});
+        ui.LayOutChanges({1920, 1080});
+    }
+    if (ui.LayoutPasses() != passes) state.SkipWithError("a pass ran without a change");
+}
+BENCHMARK(BM_LayoutFrameUnchanged)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A frame in which one caption changes: the pass runs, and once more to see it settled.
+void BM_LayoutFrameTextChanged(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    UiSystem ui(engine);
+    auto* canvas = BuildMenu(static_cast<int>(state.range(0)), 10);
+    auto* caption = canvas->FindChild("Column/Row0/Button0/Text")->GetComponent<Text>();
+    ui.LayOutChanges({1920, 1080});
+    int i = 0;
+    for (auto _ : state) {
+        caption->SetText("任务 " + std::to_string(i++ % 100));
+        ui.LayOutChanges({1920, 1080});
+        ui.LayOutChanges({1920, 1080});
+    }
+}
+BENCHMARK(BM_LayoutFrameTextChanged)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// The frame's layout as it was: a whole pass from scratch in each of the two hooks.
+void BM_LayoutFrameWholePasses(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    BuildMenu(static_cast<int>(state.range(0)), 10);
+    UiSystem::UpdateCanvases({1920, 1080});
+    for (auto _ : state) {
+        UiSystem::UpdateCanvases({1920, 1080});
+        UiSystem::UpdateCanvases({1920, 1080});
+    }
+}
+BENCHMARK(BM_LayoutFrameWholePasses)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+JW_BENCH_RATIO("layout, unchanged frame vs two whole passes, 20 rows",
+               "BM_LayoutFrameWholePasses/20", "BM_LayoutFrameUnchanged/20");
+JW_BENCH_RATIO("layout, frame with a text change vs two whole passes, 20 rows",
+               "BM_LayoutFrameWholePasses/20", "BM_LayoutFrameTextChanged/20");
+
 void BM_RaycastTopmost(benchmark::State& state) {
     Log::SetQuiet(true);
     Engine engine;
@@ -92,3 +145,5 @@ void BM_BuildDrawList(benchmark::State& state) {
 BENCHMARK(BM_BuildDrawList)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+JW_BENCH_MAIN()
