@@ -1,42 +1,27 @@
 #include "Run.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 
+#include "tests/common/Child.h"
 #include "tests/common/ScratchDir.h"
 
 RunResult RunProgram(const std::vector<std::string>& args) {
-    int pipefd[2];
-    RunResult r;
-    if (pipe(pipefd) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], 1);
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        std::vector<char*> argv;
-        std::string program = JW_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
-    std::array<char, 4096> buf;
-    for (ssize_t n; (n = read(pipefd[0], buf.data(), buf.size())) > 0;)
-        r.output.append(buf.data(), std::size_t(n));
-    close(pipefd[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return r;
+    // The argument list is made before the fork: the child only calls execv.
+    std::string program = JW_PROGRAM;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{program.data()};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    auto child = ::testkit::RunChild(
+        [&] {
+            execv(program.c_str(), argv.data());
+            return 127;
+        },
+        false);
+    return {child.status, std::move(child.output)};
 }
 
 namespace {
