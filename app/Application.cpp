@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/VideoOverlay.h"
@@ -27,6 +29,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Trace.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HostFactory.h"
@@ -307,6 +310,7 @@ struct Loop {
     int status = 0;
     bool shotTaken = false;  // --screenshot
     bool shown = false;      // a frame has been presented
+    bool busy = true;        // scenes were loading or components starting last frame
 };
 
 // The first frame a player sees is a complete one: while the start-up is still loading
@@ -346,6 +350,9 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
     engine.Frame(dt);
     ++loop.frames;
     if (!SaveScriptShots(run)) loop.status = 1;
+    const bool busy = engine.Scenes().IsLoading() || engine.Life().HasPendingStarts();
+    const bool settled = loop.busy && !busy;  // a load has settled in this frame
+    loop.busy = busy;
     if (StillStarting(run, loop)) return loop.status == 0;
     if (!loop.shown) {
         // The start-up has settled in this frame: draw it, and every frame from now on.
@@ -365,6 +372,8 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
         return false;
     }
     run.platform->SwapBuffers();
+    // What the load freed goes back to the system, after the frame it made is shown.
+    if (settled) engine::memory::ReleaseFreePages();
     return loop.status == 0;
 }
 
@@ -435,6 +444,16 @@ bool GameRun::Frame() {
     }
     engine::Log::Info("stopped after " + std::to_string(s.loop->frames) + " frames, " +
                       std::to_string(s.run->engine.GetTime().time) + " s of game time");
+    // Read before anything is torn down (bench/run.py takes it as the run's end figure).
+    if (auto rss = engine::memory::ResidentSet()) {
+        auto mb = [](long long bytes) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", double(bytes) / (1024.0 * 1024.0));
+            return std::string(text);
+        };
+        engine::Log::Info("resident memory at the end of the run: " + mb(rss->now) + " MB (peak " +
+                          mb(rss->peak) + " MB)");
+    }
     return false;
 }
 

@@ -127,7 +127,7 @@ class Measures:
             print(f"bench/run.py: cannot run {words[0]}: {e}", file=sys.stderr)
             return None
         # Resident memory sampled while it runs: the last sample is what it holds at the
-        # end of the run, the peak comes from the kernel.
+        # end of the run (unless the program says, below), the peak comes from the kernel.
         rss = None
         while True:
             pid, status, usage = os.wait4(p.pid, os.WNOHANG)
@@ -150,6 +150,11 @@ class Measures:
             print(f"bench/run.py: {' '.join(words)} exited with {p.returncode}:\n{out[-2000:]}",
                   file=sys.stderr)
             return None
+        # The game logs its resident set just before it tears down; sampling alone can
+        # land in the teardown of a short run and read low.
+        reported = re.findall(r"resident memory at the end of the run: (\d+(?:\.\d+)?) MB", out)
+        if reported:
+            rss = float(reported[-1])
         numbers = re.findall(r"[-+]?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?", out)
         return {
             "maxrss_mb": usage.ru_maxrss / 1024.0,

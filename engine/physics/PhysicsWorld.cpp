@@ -222,10 +222,20 @@ bool ValidCapsule(glm::vec3 center, float radius, float height) {
     return Finite(center) && std::isfinite(radius) && radius > 0.0f && std::isfinite(height);
 }
 
+// Bullet's default pools hold 4,096 contact manifolds and as many algorithms (4.4 MB up
+// front) for a dynamics world's pairs. Queries here use one or two at a time, and Bullet
+// takes any beyond the pool from the heap.
+btDefaultCollisionConstructionInfo QueryPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 16;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{QueryPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};

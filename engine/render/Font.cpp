@@ -3,6 +3,8 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -23,7 +25,15 @@ struct FontState {
     bool available = false;
     std::filesystem::path regular = Fonts::DefaultRegular;
     std::filesystem::path bold = Fonts::DefaultBold;
-    std::map<std::pair<FontWeight, int>, TTF_Font*> open;
+    // One face per weight, set to the size last asked for: each open face of these
+    // collections holds about 3 MB of tables, the size is only a scale on top.
+    struct Face {
+        TTF_Font* font = nullptr;
+        bool tried = false;  // a file that does not open is tried (and logged) once
+        int size = 0;
+        std::set<int> badSizes;  // sizes the face refused, logged once each
+    };
+    std::map<FontWeight, Face> open;
 };
 
 FontState& S() {
@@ -39,9 +49,9 @@ bool FileThere(const std::filesystem::path& file) {
     return false;
 }
 
-void Close(std::map<std::pair<FontWeight, int>, TTF_Font*>& open) {
-    for (auto& [key, font] : open)
-        if (font) TTF_CloseFont(font);
+void Close(std::map<FontWeight, FontState::Face>& open) {
+    for (auto& [weight, face] : open)
+        if (face.font) TTF_CloseFont(face.font);
     open.clear();
 }
 
@@ -86,18 +96,31 @@ bool Fonts::Available() {
 TTF_Font* Fonts::Get(FontWeight weight, int pixelSize) {
     if (!Available() || pixelSize <= 0) return nullptr;
     auto& s = S();
-    auto key = std::make_pair(weight, pixelSize);
-    if (auto it = s.open.find(key); it != s.open.end()) return it->second;
+    auto& face = s.open[weight];
     const auto& file = weight == FontWeight::Bold ? s.bold : s.regular;
-    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), pixelSize, SimplifiedChineseFace);
-    if (!font) {
-        // Remembered as a miss so a damaged file logs once per size, not once per label.
-        Log::Error("Fonts::Get(): cannot open " + file.string() + ": " + TTF_GetError());
-    } else {
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (!face.tried) {
+        face.tried = true;
+        face.font = TTF_OpenFontIndex(file.c_str(), pixelSize, SimplifiedChineseFace);
+        if (!face.font) {
+            // Remembered as a miss so a damaged file logs once, not once per label.
+            Log::Error("Fonts::Get(): cannot open " + file.string() + ": " + TTF_GetError());
+            return nullptr;
+        }
+        TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+        face.size = pixelSize;
     }
-    s.open[key] = font;
-    return font;
+    if (!face.font || face.badSizes.count(pixelSize)) return nullptr;
+    if (face.size != pixelSize) {
+        if (TTF_SetFontSize(face.font, pixelSize) != 0) {
+            face.badSizes.insert(pixelSize);
+            Log::Error("Fonts::Get(): " + file.string() + " cannot be set to " +
+                       std::to_string(pixelSize) + " px: " + TTF_GetError());
+            // What it was set to before is still in force.
+            return nullptr;
+        }
+        face.size = pixelSize;
+    }
+    return face.font;
 }
 
 void Fonts::Shutdown() {

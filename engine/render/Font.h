@@ -35,7 +35,10 @@ class Fonts {
     static bool Init(const std::filesystem::path& regular = DefaultRegular,
                      const std::filesystem::path& bold = DefaultBold);
     static bool Available();
-    // Nullptr when the fonts are unavailable. Owned by the cache; valid until Shutdown.
+    // The face of `weight` set to `pixelSize`; nullptr when the fonts are unavailable.
+    // Each weight has one face, shared by every size: the font is at this size until the
+    // next Get of the same weight, so use it before asking for another. Owned here; valid
+    // until Shutdown.
     static TTF_Font* Get(FontWeight weight, int pixelSize);
     // Closes every open font (end of run, tests).
     static void Shutdown();

@@ -1,6 +1,8 @@
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -229,6 +231,60 @@ TEST_F(TextTest, AddLabelPlacesTheBlockAndTints) {
     TextLabel none("", s);
     list.AddLabel(none, {0, 0, 10, 10});
     EXPECT_EQ(list.Quads().size(), 1u);
+}
+
+// Each weight keeps one face for every size; a size reached after others must measure and
+// draw exactly as a face opened at that size does.
+TEST_F(TextTest, SizesShareOneFaceAndDrawAsAFaceOfTheirOwn) {
+    const char* text = "洗车 Wash 98% 完成！";
+    struct Look {
+        int height, ascent, skip, width, w, h;
+        std::vector<std::uint8_t> pixels;
+    };
+    auto look = [&](TTF_Font* font) {
+        Look l{TTF_FontHeight(font), TTF_FontAscent(font), TTF_FontLineSkip(font), 0, 0, 0, {}};
+        int ignored = 0;
+        EXPECT_EQ(TTF_SizeUTF8(font, text, &l.width, &ignored), 0);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+        EXPECT_NE(s, nullptr);
+        if (!s) return l;
+        l.w = s->w;
+        l.h = s->h;
+        const auto* rows = static_cast<const std::uint8_t*>(s->pixels);
+        for (int y = 0; y < s->h; ++y)
+            l.pixels.insert(l.pixels.end(), rows + y * s->pitch, rows + y * s->pitch + s->w * 4);
+        SDL_FreeSurface(s);
+        return l;
+    };
+    const int order[] = {27, 64, 18, 35, 27, 18};
+    for (FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
+        Fonts::Shutdown();
+        ASSERT_TRUE(Fonts::Init());
+        TTF_Font* shared = Fonts::Get(weight, 40);
+        ASSERT_NE(shared, nullptr);
+        const char* file = weight == FontWeight::Bold ? Fonts::DefaultBold : Fonts::DefaultRegular;
+        for (int size : order) {
+            SCOPED_TRACE(std::string(weight == FontWeight::Bold ? "bold " : "regular ") +
+                         std::to_string(size) + " px");
+            TTF_Font* font = Fonts::Get(weight, size);
+            EXPECT_EQ(font, shared);  // the same face, not one per size
+            Look got = look(font);
+            TTF_Font* own = TTF_OpenFontIndex(file, size, Fonts::SimplifiedChineseFace);
+            ASSERT_NE(own, nullptr);
+            TTF_SetFontHinting(own, TTF_HINTING_LIGHT);
+            Look want = look(own);
+            TTF_CloseFont(own);
+            EXPECT_EQ(got.height, want.height);
+            EXPECT_EQ(got.ascent, want.ascent);
+            EXPECT_EQ(got.skip, want.skip);
+            EXPECT_EQ(got.width, want.width);
+            EXPECT_EQ(got.w, want.w);
+            EXPECT_EQ(got.h, want.h);
+            EXPECT_TRUE(got.pixels == want.pixels);
+        }
+    }
+    EXPECT_EQ(Fonts::Get(FontWeight::Regular, 0), nullptr);
+    EXPECT_NE(Fonts::Get(FontWeight::Regular, 20), Fonts::Get(FontWeight::Bold, 20));
 }
 
 TEST(FontsMissing, OneErrorNamingFileAndPackage) {
