@@ -152,20 +152,25 @@ void StampTick(benchmark::State& state, bool pieces) {
         for (int x = 0; x < mask.Width(); x += 41)
             if (mask.GetPixel8(x, y)[1] > 0) spots.push_back({x, y});
     if (spots.size() < 8 || !brush) return state.SkipWithError("no dirt to stamp");
+    // The bench keeps its own counts, as the surface keeps its.
+    const std::size_t pieceCount = s.cm->Pieces().size();
+    const std::vector<std::int64_t> startGreen = game::cleaning::SumGreenByPiece(
+        pristine, s.cm->PieceOfTexel(), pieceCount);
+    std::vector<std::int64_t> green = startGreen;
+    game::cleaning::PieceLedger ledger;
+    if (pieces && !s.cm->PieceOfTexel().empty())
+        ledger = {s.cm->PieceOfTexel().data(), green.data(), pieceCount};
+    std::int64_t washed = 0;
     std::size_t next = 0;
     for (auto _ : state) {
         for (int k = 0; k < 8; ++k, next = (next + 1) % spots.size()) {
             const glm::ivec2 at = spots[next];
-            if (pieces)
-                game::cleaning::Stamp(mask, *brush, at.x, at.y, s.cm->DirtAmount, s.cm->Ledger());
-            else
-                game::cleaning::Stamp(mask, *brush, at.x, at.y, s.cm->DirtAmount);
+            washed += game::cleaning::Stamp(mask, *brush, at.x, at.y, ledger);
         }
+        benchmark::DoNotOptimize(washed);
         state.PauseTiming();
         mask.CopyPixelsFrom(pristine);
-        s.cm->DirtAmount = s.cm->DirtAmountTotal;
-        for (std::size_t i = 0; i < s.cm->Pieces().size(); ++i)
-            s.cm->PieceAmounts()[i] = s.cm->Pieces()[i].total;
+        green = startGreen;
         state.ResumeTiming();
     }
 }

@@ -220,7 +220,7 @@ struct Scene {
         float yaw = static_cast<float>(tick % 17) * 1.5f - 12.0f;
         float pitch = static_cast<float>((tick / 17) % 9) * 2.0f - 8.0f;
         player->GetTransform().SetEulerAngles({pitch, yaw, 0.0f});
-        cm->DirtAmount = cm->DirtAmountTotal;  // never reaches the win
+        cm->RestartTotals();  // never reaches the win
     }
 
     // What the effects' end would do between ticks.
@@ -262,6 +262,7 @@ void NaiveTick(Scene& s) {
     auto& pool = game::ObjectPool::GetInstance();
     auto& rng = s.engine.GetRandom();
     auto& mask = *s.cm->DirtMaskTexture();
+    float dirt = s.cm->DirtAmount();  // the naive tick keeps its own running total
     for (glm::vec3 d :
          game::cleaning::FanDirections(sp->Forward(), me.Up(), s.pc->SprayAngle(), 8)) {
         auto hit = s.world->Raycast(sp->Position(), d, 5.0f);
@@ -274,11 +275,10 @@ void NaiveTick(Scene& s) {
         glm::ivec2 texel = game::cleaning::TexelOf(hit->textureCoord, mask.Width(), mask.Height());
         if (!game::cleaning::FarEnough(texel, s.lastPaint)) continue;
         s.lastPaint = texel;
-        int remaining =
-            game::cleaning::RemainingPercent(s.cm->DirtAmount, s.cm->DirtAmountTotal, 30);
+        int remaining = game::cleaning::RemainingPercent(dirt, s.cm->DirtAmountTotal(), 30);
         s.fill->SetFillAmount(static_cast<float>(remaining) / 100.0f);
         s.progress->SetText(std::to_string(remaining) + "%");
-        NaiveStamp(mask, *s.brush, texel.x, texel.y, s.cm->DirtAmount);
+        NaiveStamp(mask, *s.brush, texel.x, texel.y, dirt);
     }
 }
 
@@ -330,7 +330,8 @@ void BrushStamp(benchmark::State& state, bool naive) {
     const int side = static_cast<int>(state.range(0));
     Texture mask(side, side, {0, 255, 0, 255});
     auto brush = RoundBrush();
-    float dirt = game::cleaning::SumGreen(mask);
+    float dirt = game::cleaning::DirtOf(game::cleaning::SumGreen(mask));  // the naive total
+    std::int64_t green = game::cleaning::SumGreen(mask);                  // the game's count
     int i = 0;
     for (auto _ : state) {
         const int px = 16 + (i * 37) % (side - 32), py = 16 + (i * 91) % (side - 32);
@@ -338,8 +339,9 @@ void BrushStamp(benchmark::State& state, bool naive) {
         if (naive)
             NaiveStampTexels(mask, *brush, px, py, dirt);
         else
-            game::cleaning::Stamp(mask, *brush, px, py, dirt);
+            green -= game::cleaning::Stamp(mask, *brush, px, py);
         benchmark::DoNotOptimize(dirt);
+        benchmark::DoNotOptimize(green);
         if (i % 4096 == 0) mask.Fill({0, 255, 0, 255});  // dirty again, now and then
     }
     const auto texels = static_cast<double>(state.iterations()) * brush->Width() * brush->Height();

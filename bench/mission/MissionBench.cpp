@@ -146,12 +146,12 @@ void SprayTick(benchmark::State& state, bool window) {
         state.PauseTiming();
         m.Frames(5);
         m.Aim(tick++);
-        m.cm->DirtAmount = m.cm->DirtAmountTotal;  // never reaches the win
+        m.cm->RestartTotals();  // never reaches the win
         if (window) glFinish();  // the frames' drawing is not the tick's
         state.ResumeTiming();
         m.pc->DrawRay(m.pc->SprayAngle());
         if (window) glFinish();  // the upload has really happened
-        washed += static_cast<double>(m.cm->DirtAmountTotal - m.cm->DirtAmount);
+        washed += static_cast<double>(m.cm->DirtAmountTotal() - m.cm->DirtAmount());
     }
     const double ticks = static_cast<double>(tick);
     state.counters["mask"] = m.MaskSide();

@@ -82,11 +82,14 @@ void CleanManager::Prepare() {
         engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() + "' has no dirt mask" +
                              (fromFile ? " ('" + _baseMaskPath + "' does not load)" : ""));
         _mask = std::make_shared<engine::Texture>(1, 1);
-        DirtAmountTotal = DirtAmount = 0.0f;
+        _greenTotal = _greenLeft = 0;
+        _pieceOf.clear();
+        _pieceGreenTotal.assign(_pieces.size(), 0);
+        _pieceGreenLeft = _pieceGreenTotal;
+        for (auto& p : _pieces) p.total = 0.0f;
         return;
     }
-    DirtAmountTotal = cleaning::SumGreen(*DirtMaskTextureBase);
-    DirtAmount = DirtAmountTotal;
+    _greenTotal = _greenLeft = cleaning::SumGreen(*DirtMaskTextureBase);
     if (!DirtPartMap && !_partMapPath.empty())
         DirtPartMap = engine::Resources::Load<engine::Texture>(_partMapPath);
     PreparePieces(*DirtMaskTextureBase);
@@ -116,7 +119,8 @@ void CleanManager::Prepare() {
 
 void CleanManager::PreparePieces(const engine::Texture& base) {
     _pieceOf.clear();
-    _pieceAmounts.assign(_pieces.size(), 0.0f);
+    _pieceGreenTotal.assign(_pieces.size(), 0);
+    _pieceGreenLeft = _pieceGreenTotal;
     for (auto& p : _pieces) p.total = 0.0f;
     if (_pieces.empty() || !DirtPartMap) return;
     if (DirtPartMap->Width() != base.Width() || DirtPartMap->Height() != base.Height()) {
@@ -138,9 +142,10 @@ void CleanManager::PreparePieces(const engine::Texture& base) {
     if (strays)
         engine::Log::Warning("CleanManager on '" + GetGameObject()->Name() +
                              "': the part map names pieces the template does not list");
-    _pieceAmounts = cleaning::SumGreenByPiece(base, _pieceOf, _pieces.size());
+    _pieceGreenTotal = cleaning::SumGreenByPiece(base, _pieceOf, _pieces.size());
+    _pieceGreenLeft = _pieceGreenTotal;
     for (std::size_t i = 0; i < _pieces.size(); ++i)
-        _pieces[i].total = _pieceAmounts[i];
+        _pieces[i].total = cleaning::DirtOf(_pieceGreenTotal[i]);
 }
 
 void CleanManager::BindPieces() {
@@ -154,21 +159,37 @@ void CleanManager::BindPieces() {
     }
 }
 
-float CleanManager::PieceShareLeft(std::size_t piece) const {
-    if (piece >= _pieces.size() || piece >= _pieceAmounts.size()) return 0.0f;
-    const float total = _pieces[piece].total;
-    return total > 0.0f ? _pieceAmounts[piece] / total : 0.0f;
+float CleanManager::PieceAmount(std::size_t piece) const {
+    return piece < _pieceGreenLeft.size() ? cleaning::DirtOf(_pieceGreenLeft[piece]) : 0.0f;
 }
 
-cleaning::PieceLedger CleanManager::Ledger() {
-    if (_pieceOf.empty() || _pieceAmounts.empty()) return {};
-    return {_pieceOf.data(), _pieceAmounts.data(), _pieceAmounts.size()};
+float CleanManager::PieceShareLeft(std::size_t piece) const {
+    if (piece >= _pieceGreenLeft.size() || piece >= _pieceGreenTotal.size()) return 0.0f;
+    const std::int64_t total = _pieceGreenTotal[piece];
+    return total > 0 ? static_cast<float>(static_cast<double>(_pieceGreenLeft[piece]) /
+                                          static_cast<double>(total))
+                     : 0.0f;
+}
+
+void CleanManager::Stamp(const engine::Texture& brush, int px, int py) {
+    if (!_mask) return;
+    cleaning::PieceLedger ledger;
+    if (!_pieceOf.empty() && !_pieceGreenLeft.empty())
+        ledger = {_pieceOf.data(), _pieceGreenLeft.data(), _pieceGreenLeft.size()};
+    _greenLeft -= cleaning::Stamp(*_mask, brush, px, py, ledger);
+}
+
+void CleanManager::RestartTotals() {
+    _greenTotal = _greenLeft;
+    _pieceGreenTotal = _pieceGreenLeft;
+    for (std::size_t i = 0; i < _pieces.size() && i < _pieceGreenTotal.size(); ++i)
+        _pieces[i].total = cleaning::DirtOf(_pieceGreenTotal[i]);
 }
 
 void CleanManager::CleanAllDirt() {
     if (_mask) _mask->Fill({0, 0, 0, 0});
-    DirtAmount = 0.0f;
-    for (float& a : _pieceAmounts) a = 0.0f;
+    _greenLeft = 0;
+    for (auto& g : _pieceGreenLeft) g = 0;
 }
 
 CleanManager* FindCleanManager(engine::GameObject& dirtyChild) {

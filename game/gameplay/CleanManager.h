@@ -23,7 +23,7 @@ struct DirtPiece {
     std::string name;
     glm::vec3 centre{0.0f};
     glm::vec3 normal{0.0f};  // mean outward direction; short for a piece facing every way
-    float total = 0.0f;  // its dirt when the surface was prepared; what is left is in PieceAmounts
+    float total = 0.0f;  // its dirt when the surface was prepared; what is left is PieceAmount
 };
 
 // The dirt on one mission object: a working copy of the object's pristine mask, painted by
@@ -33,8 +33,19 @@ struct DirtPiece {
 // "_DirtMask" (a look-only variant binds it elsewhere).
 class CleanManager : public engine::Component {
   public:
-    float DirtAmountTotal = 0.0f;
-    float DirtAmount = 0.0f;
+    // The dirt on the mask in texels' worth of green (each texel 0..1): all of it when the
+    // surface was prepared, and what is left. Both are kept as exact counts of green bytes
+    // (below), so what the bar reads is always what the mask holds, never a running float
+    // that rounds a little on every stamp.
+    float DirtAmountTotal() const { return cleaning::DirtOf(_greenTotal); }
+    float DirtAmount() const { return cleaning::DirtOf(_greenLeft); }
+    std::int64_t GreenTotal() const { return _greenTotal; }
+    std::int64_t GreenLeft() const { return _greenLeft; }
+
+    // Stamps the brush centred on texel (px, py) of the working mask; the surface's count
+    // and its pieces' lose what it washed off. The caller uploads the mask.
+    void Stamp(const engine::Texture& brush, int px, int py);
+
     std::shared_ptr<engine::Texture> DirtMaskTextureBase;
     // Which piece each texel belongs to: red = 1 + the piece's index, 0 for none.
     std::shared_ptr<engine::Texture> DirtPartMap;
@@ -45,15 +56,17 @@ class CleanManager : public engine::Component {
     const std::vector<DirtPiece>& Pieces() const { return _pieces; }
     // 1 + the piece of every mask texel (bottom row first), empty without pieces.
     const std::vector<std::uint8_t>& PieceOfTexel() const { return _pieceOf; }
-    // Per-piece dirt, index i for piece i; the stamp takes what it washes off them.
-    std::vector<float>& PieceAmounts() { return _pieceAmounts; }
-    const std::vector<float>& PieceAmounts() const { return _pieceAmounts; }
+    // Piece i's dirt left, as DirtAmount is the surface's (0 past the last piece).
+    float PieceAmount(std::size_t piece) const;
     // The piece's dirt share left, 0 when it never had any.
     float PieceShareLeft(std::size_t piece) const;
-    // What a stamp needs to keep the pieces' dirt (empty without pieces).
-    cleaning::PieceLedger Ledger();
 
-    // Every texel clean and DirtAmount 0. The caller uploads the mask.
+    // What is left becomes the whole: the totals (the surface's and each piece's) are set
+    // to the dirt left now, so the bar reads 100 % again while the counts still agree with
+    // the mask. For benchmarks that spray on and on without ever winning.
+    void RestartTotals();
+
+    // Every texel clean and DirtAmount 0 (each piece's too). The caller uploads the mask.
     virtual void CleanAllDirt();
 
     // Prepares the working mask and the totals; also run from Awake. Public so code that
@@ -90,7 +103,8 @@ class CleanManager : public engine::Component {
     std::shared_ptr<engine::Texture> _mask;
     std::vector<DirtPiece> _pieces;
     std::vector<std::uint8_t> _pieceOf;
-    std::vector<float> _pieceAmounts;
+    std::int64_t _greenTotal = 0, _greenLeft = 0;
+    std::vector<std::int64_t> _pieceGreenTotal, _pieceGreenLeft;
     std::shared_ptr<engine::Material> _ownMaterial;  // when the file gives one
     std::string _baseMaskPath;                       // the base mask named in the file
     std::string _partMapPath;                        // and the part map

@@ -1,12 +1,15 @@
 #include "game/gameplay/Cleaning.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <glm/geometric.hpp>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Math.h"
 
@@ -58,126 +61,167 @@ int RemainingPercent(float dirtAmount, float dirtAmountTotal, int rate) {
     return std::clamp(100 - a - b, 0, 100);
 }
 
-float SumGreen(const engine::Texture& mask) {
-    // Texel by texel in float, x outer and y inner, as the bar's total has always been made.
-    float total = 0.0f;
+float DirtOf(std::int64_t green) {
+    return static_cast<float>(static_cast<double>(green) / 255.0);
+}
+
+std::int64_t SumGreen(const engine::Texture& mask) {
     const auto& px = mask.GetPixels();
-    const int w = mask.Width(), h = mask.Height();
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            total += static_cast<float>(px[(static_cast<std::size_t>(y) * w + x) * 4 + 1]) / 255.0f;
+    const std::uint8_t* p = px.data();
+    const std::size_t n = px.size() / 4;
+    std::int64_t total = 0;
+    // In blocks a 32-bit sum cannot overflow, which the compiler runs four or more at a time.
+    for (std::size_t k0 = 0; k0 < n; k0 += 1u << 16) {
+        const std::size_t k1 = std::min(n, k0 + (1u << 16));
+        std::uint32_t block = 0;
+        for (std::size_t k = k0; k < k1; ++k) block += p[k * 4 + 1];
+        total += block;
+    }
     return total;
 }
 
-std::vector<float> SumGreenByPiece(const engine::Texture& mask,
-                                   const std::vector<std::uint8_t>& pieceOf,
-                                   std::size_t pieceCount) {
-    std::vector<float> totals(pieceCount, 0.0f);
+std::vector<std::int64_t> SumGreenByPiece(const engine::Texture& mask,
+                                          const std::vector<std::uint8_t>& pieceOf,
+                                          std::size_t pieceCount) {
+    std::vector<std::int64_t> totals(pieceCount, 0);
     const auto& px = mask.GetPixels();
-    const int w = mask.Width(), h = mask.Height();
-    if (pieceOf.size() != static_cast<std::size_t>(w) * h) return totals;
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) {
-            const std::size_t k = static_cast<std::size_t>(y) * w + x;
-            const std::uint8_t p = pieceOf[k];
-            if (p && p <= pieceCount)
-                totals[p - 1u] += static_cast<float>(px[k * 4 + 1]) / 255.0f;
-        }
+    if (pieceOf.size() != px.size() / 4) return totals;
+    for (std::size_t k = 0; k < pieceOf.size(); ++k) {
+        const std::uint8_t p = pieceOf[k];
+        if (p && p <= pieceCount) totals[p - 1u] += px[k * 4 + 1];
+    }
     return totals;
 }
 
 namespace {
 
-// What a stamp writes for every (brush green, dirt green) byte pair: the dirt kept,
-// keep * dirt in single precision rounded to a byte, exactly as the texel-by-texel
-// arithmetic rounds it. Indexed brush << 8 | dirt; 64 KB, made on the first stamp.
-const std::uint8_t* KeptTable() {
-    static const std::vector<std::uint8_t> table = [] {
-        std::vector<std::uint8_t> t(256 * 256);
-        for (int b = 0; b < 256; ++b) {
-            const float keep = static_cast<float>(b) / 255.0f;
-            for (int d = 0; d < 256; ++d) {
-                const float a = static_cast<float>(d) / 255.0f;
-                t[static_cast<std::size_t>(b << 8 | d)] = static_cast<std::uint8_t>(
-                    std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
-            }
-        }
-        return t;
-    }();
-    return table.data();
+// round(keep * dirt / 255) for bytes, in integers. The single-precision product
+// keep / 255 * dirt / 255 * 255 is within 1e-4 of the exact one, and the exact one is never
+// closer than 1/510 to a half (2 * keep * dirt is even, 255 * odd is not), so both round
+// to the same byte.
+inline std::uint32_t Kept(std::uint32_t keep, std::uint32_t dirt) {
+    const std::uint32_t t = keep * dirt + 128u;
+    return (t + (t >> 8)) >> 8;
 }
 
-// The dirt a texel loses when its byte drops by `k` (0..255), as the total counts it.
-const float* LossTable() {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (int k = 0; k < 256; ++k) t[static_cast<std::size_t>(k)] = static_cast<float>(k) / 255.0f;
-        return t;
-    }();
-    return table.data();
+// One texel under the brush texel b: keeps keep * dirt, becomes pure green with full alpha.
+// Returns the green bytes it lost.
+inline std::uint32_t StampTexel(std::uint8_t* t, const std::uint8_t* b) {
+    const std::uint32_t before = t[1];
+    const std::uint32_t after = Kept(b[1], before);
+    t[0] = 0;
+    t[1] = static_cast<std::uint8_t>(after);
+    t[2] = 0;
+    t[3] = 255;
+    return before - after;
+}
+
+// Stamps `rows` rows of `cols` texels (RGBA): mask rows from t, tStride bytes apart, under
+// brush rows from b, bStride bytes apart. Returns the green bytes lost. No branch per
+// texel; four texels at a time where SSE2 is there.
+std::int64_t StampRows(std::uint8_t* t, std::size_t tStride, const std::uint8_t* b,
+                       std::size_t bStride, int cols, int rows) {
+    std::int64_t washed = 0;
+    int i0 = 0;
+#if defined(__SSE2__)
+    // Little-endian texels as 32-bit lanes: green is bits 8..15, alpha 24..31.
+    const __m128i greenBits = _mm_set1_epi32(0xFF00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i half = _mm_set1_epi32(128);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lost = zero;  // two 64-bit sums: never overflow
+    const int steps = cols / 4;
+    i0 = steps * 4;
+    std::uint8_t* tr = t;
+    const std::uint8_t* br = b;
+    for (int j = 0; j < rows; ++j, tr += tStride, br += bStride) {
+        if (j + 4 < rows) {
+            __builtin_prefetch(tr + 4 * tStride, 1);
+            __builtin_prefetch(tr + 4 * tStride + 4 * static_cast<std::size_t>(cols) - 1, 1);
+        }
+        for (int i = 0; i < steps; ++i) {
+            auto* tp = reinterpret_cast<__m128i*>(tr + 16 * i);
+            const __m128i m = _mm_loadu_si128(tp);
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(br + 16 * i));
+            const __m128i dirt8 = _mm_and_si128(m, greenBits);  // dirt << 8
+            // (dirt << 8) * (keep << 8) >> 16 = keep * dirt, in the low half of each lane.
+            const __m128i p =
+                _mm_add_epi32(_mm_mulhi_epu16(dirt8, _mm_and_si128(k, greenBits)), half);
+            const __m128i kept8 = _mm_and_si128(_mm_add_epi32(p, _mm_srli_epi32(p, 8)), greenBits);
+            _mm_storeu_si128(tp, _mm_or_si128(opaque, kept8));
+            // Each lane's drop sits in one byte: the byte sums add them up.
+            lost = _mm_add_epi64(lost, _mm_sad_epu8(_mm_sub_epi32(dirt8, kept8), zero));
+        }
+    }
+    alignas(16) std::uint64_t sums[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), lost);
+    washed = static_cast<std::int64_t>(sums[0] + sums[1]);
+#endif
+    for (int j = 0; j < rows && i0 < cols; ++j, t += tStride, b += bStride)
+        for (int i = i0; i < cols; ++i) washed += StampTexel(t + 4 * i, b + 4 * i);
+    return washed;
+}
+
+// A row whose texels lie in different pieces: each takes its own drop off its piece.
+std::int64_t StampRowByTexel(std::uint8_t* t, const std::uint8_t* b, int n,
+                             const std::uint8_t* pieceOf, const PieceLedger& pieces) {
+    std::int64_t washed = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t drop = StampTexel(t + 4 * i, b + 4 * i);
+        const std::uint8_t piece = pieceOf[i];
+        if (piece != 0 && piece <= pieces.count) pieces.green[piece - 1u] -= drop;
+        washed += drop;
+    }
+    return washed;
 }
 
 }  // namespace
 
-void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount,
-           const PieceLedger& pieces) {
+std::uint8_t KeptByte(std::uint8_t keep, std::uint8_t dirt) {
+    return static_cast<std::uint8_t>(Kept(keep, dirt));
+}
+
+std::int64_t Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py,
+                   const PieceLedger& pieces) {
     const int bw = brush.Width(), bh = brush.Height();
     const int mw = mask.Width(), mh = mask.Height();
     const int ox = px - bw / 2, oy = py - bh / 2;
     // Only the part of the brush that lands on the mask.
     const int i0 = std::max(0, -ox), i1 = std::min(bw, mw - ox);
     const int j0 = std::max(0, -oy), j1 = std::min(bh, mh - oy);
-    if (i0 >= i1 || j0 >= j1) return;
+    if (i0 >= i1 || j0 >= j1) return 0;
     const int cols = i1 - i0, rows = j1 - j0;
 
-    const std::uint8_t* kept = KeptTable();
-    const std::uint8_t* bp = brush.GetPixels().data();
-    std::uint8_t* mp = mask.Data();
-    // What each texel lost, brush column by column (x outer, y inner): the order the total
-    // has always been taken off in, whatever order the texels are written in.
-    thread_local std::vector<std::uint8_t> drop;
-    drop.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
-    std::uint8_t* dp = drop.data();
-    unsigned dropped = 0;
-    // Rows in memory order: every written texel is pure green with full alpha.
-    for (int j = 0; j < rows; ++j) {
-        const std::uint8_t* b =
-            bp + (static_cast<std::size_t>(j0 + j) * static_cast<std::size_t>(bw) + i0) * 4 + 1;
-        std::uint8_t* t =
-            mp + (static_cast<std::size_t>(oy + j0 + j) * static_cast<std::size_t>(mw) + ox + i0) * 4;
-        std::uint8_t* d = dp + j;
-        for (int i = 0; i < cols; ++i, b += 4, t += 4, d += rows) {
-            const std::uint8_t before = t[1];
-            const std::uint8_t after = kept[static_cast<unsigned>(*b) << 8 | before];
-            t[0] = 0;
-            t[1] = after;
-            t[2] = 0;
-            t[3] = 255;
-            *d = static_cast<std::uint8_t>(before - after);
-            dropped |= *d;
-        }
+    const std::size_t bStride = static_cast<std::size_t>(bw) * 4;
+    const std::size_t mStride = static_cast<std::size_t>(mw) * 4;
+    const std::uint8_t* b = brush.GetPixels().data() + static_cast<std::size_t>(j0) * bStride +
+                            static_cast<std::size_t>(i0) * 4;
+    const std::size_t first =
+        static_cast<std::size_t>(oy + j0) * static_cast<std::size_t>(mw) + ox + i0;
+    std::uint8_t* t = mask.Data() + first * 4;
+    const bool byPiece = pieces.pieceOf && pieces.green && pieces.count > 0;
+    if (!byPiece) {
+        mask.MarkChanged({ox + i0, oy + j0, cols, rows});
+        return StampRows(t, mStride, b, bStride, cols, rows);
     }
-    // The total loses what the texels really lost, one texel at a time in single precision
-    // (taking off 0 changes nothing, so unchanged texels are passed over).
-    if (dropped != 0) {
-        const float* loss = LossTable();
-        float total = dirtAmount;
-        for (std::size_t k = 0, n = drop.size(); k < n; ++k)
-            if (dp[k] != 0) total -= loss[dp[k]];
-        dirtAmount = total;
-        // Each piece loses its own texels' share, in the same order.
-        const bool byPiece = pieces.pieceOf && pieces.amounts && pieces.count > 0;
-        for (int i = 0; byPiece && i < cols; ++i)
-            for (int j = 0; j < rows; ++j) {
-                const std::uint8_t d = dp[static_cast<std::size_t>(i) * rows + j];
-                if (d == 0) continue;
-                const std::size_t texel =
-                    static_cast<std::size_t>(oy + j0 + j) * static_cast<std::size_t>(mw) + ox + i0 + i;
-                const std::uint8_t piece = pieces.pieceOf[texel];
-                if (piece != 0 && piece <= pieces.count) pieces.amounts[piece - 1u] -= loss[d];
-            }
+    // Most rows of a stamp lie in one piece: the row's drop comes off it at once.
+    std::int64_t washed = 0;
+    for (int j = 0; j < rows; ++j, t += mStride, b += bStride) {
+        const std::uint8_t* rowPieces =
+            pieces.pieceOf + first + static_cast<std::size_t>(j) * static_cast<std::size_t>(mw);
+        unsigned differs = 0;
+        for (int i = 1; i < cols; ++i) differs |= rowPieces[i] ^ rowPieces[0];
+        if (differs != 0) {
+            washed += StampRowByTexel(t, b, cols, rowPieces, pieces);
+            continue;
+        }
+        const std::int64_t drop = StampRows(t, mStride, b, bStride, cols, 1);
+        if (rowPieces[0] != 0 && rowPieces[0] <= pieces.count)
+            pieces.green[rowPieces[0] - 1u] -= drop;
+        washed += drop;
     }
     mask.MarkChanged({ox + i0, oy + j0, cols, rows});
+    return washed;
 }
 
 bool WorthSendingTogether(const engine::TexelRect& waiting, const engine::TexelRect& next) {

@@ -27,30 +27,38 @@ bool FarEnough(glm::ivec2 texel, glm::ivec2 last);
 // in single precision as the bar has always computed it. A mask without dirt reads clean.
 int RemainingPercent(float dirtAmount, float dirtAmountTotal, int rate);
 
-// Sum of the green channel (0..1 per texel).
-float SumGreen(const engine::Texture& mask);
-// The same sum split by piece: texel k adds to piece pieceOf[k] - 1 (0: to none), in the
-// same order and precision as SumGreen.
-std::vector<float> SumGreenByPiece(const engine::Texture& mask,
-                                   const std::vector<std::uint8_t>& pieceOf,
-                                   std::size_t pieceCount);
+// Dirt is counted in green bytes, 255 for a texel full of it, so a count is exactly what
+// the mask holds whatever order it was washed in. The amounts the bar and the pieces read
+// are these counts over 255 (texels' worth of green, each texel 0..1).
+float DirtOf(std::int64_t green);
 
-// Stamps the brush centred on texel (px, py): each masked texel keeps brush-green times its
-// dirt (rounded to its 8-bit channel) and becomes pure green with full alpha. Brush texels
-// that fall outside the mask are skipped. What each texel really lost, the drop of its
-// stored byte over 255, comes off `dirtAmount` one texel at a time, x outer and y inner, so
-// the single-precision total rounds the way the bar has always seen it; a texel whose byte
-// no longer changes takes nothing off, so re-spraying a washed spot does not move the bar.
-// With a ledger, what a texel loses also comes off its piece's amount (pieceOf holds 1 + the
-// piece of every mask texel, 0 for none), in the same order and precision; the piece is
-// looked up only where something is washed off.
+// Sum of the green channel, in bytes.
+std::int64_t SumGreen(const engine::Texture& mask);
+// The same sum split by piece: texel k counts for piece pieceOf[k] - 1 (0, or a piece past
+// pieceCount: for none).
+std::vector<std::int64_t> SumGreenByPiece(const engine::Texture& mask,
+                                          const std::vector<std::uint8_t>& pieceOf,
+                                          std::size_t pieceCount);
+
+// The pieces' counts a stamp keeps: pieceOf holds 1 + the piece of every mask texel (0, or
+// a piece past count: none), green the count of each of the count pieces.
 struct PieceLedger {
     const std::uint8_t* pieceOf = nullptr;
-    float* amounts = nullptr;
+    std::int64_t* green = nullptr;
     std::size_t count = 0;
 };
-void Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py, float& dirtAmount,
-           const PieceLedger& pieces = {});
+
+// Each masked texel keeps keep * dirt (brush green times mask green, rounded to the 8-bit
+// channel), exactly as the single-precision product rounds it.
+std::uint8_t KeptByte(std::uint8_t keep, std::uint8_t dirt);
+
+// Stamps the brush centred on texel (px, py): each masked texel keeps brush-green times its
+// dirt (KeptByte) and becomes pure green with full alpha. Brush texels that fall outside
+// the mask are skipped. Returns the green bytes washed off (what the stored bytes really
+// dropped, so re-spraying a washed spot returns 0); with a ledger, each piece's count also
+// loses what its own texels dropped.
+std::int64_t Stamp(engine::Texture& mask, const engine::Texture& brush, int px, int py,
+                   const PieceLedger& pieces = {});
 
 // Whether a changed rectangle waiting for its upload and the next one go up as one: their
 // bounding rectangle holds at most twice the texels of the two (nothing waiting: always).

@@ -30,14 +30,14 @@ std::vector<finder::Target> TargetsOf(const CleanManager& surface) {
     std::vector<finder::Target> out;
     const auto& t = surface.GetTransform();
     const glm::mat4 toWorld = t.LocalToWorld();
-    const auto& amounts = surface.PieceAmounts();
-    for (std::size_t i = 0; i < surface.Pieces().size() && i < amounts.size(); ++i) {
+    for (std::size_t i = 0; i < surface.Pieces().size(); ++i) {
         const DirtPiece& p = surface.Pieces()[i];
         finder::Target target;
         target.centre = glm::vec3(toWorld * glm::vec4(p.centre, 1.0f));
         target.normal = t.TransformDirection(p.normal);
         // A piece that reads clean has nothing left worth finding.
-        target.dirt = cleaning::PieceIsClean(amounts[i], p.total) ? 0.0f : amounts[i];
+        const float left = surface.PieceAmount(i);
+        target.dirt = cleaning::PieceIsClean(left, p.total) ? 0.0f : left;
         out.push_back(target);
     }
     return out;

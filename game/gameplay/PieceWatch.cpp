@@ -37,10 +37,9 @@ void PieceWatch::Tick(float dt) {
 
 void PieceWatch::Check(CleanManager& surface, bool won) {
     const auto& pieces = surface.Pieces();
-    const auto& amounts = surface.PieceAmounts();
-    const std::size_t n = std::min({pieces.size(), amounts.size(), _done.size()});
+    const std::size_t n = std::min(pieces.size(), _done.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (_done[i] || !cleaning::PieceIsClean(amounts[i], pieces[i].total)) continue;
+        if (_done[i] || !cleaning::PieceIsClean(surface.PieceAmount(i), pieces[i].total)) continue;
         _done[i] = true;
         // The win wipes whatever is left at once; those pieces get the win's fanfare.
         if (!won) Announce(surface, static_cast<int>(i));

@@ -343,7 +343,7 @@ engine::Texture* PlayerController::WashRay(glm::vec3 origin, glm::vec3 direction
     auto* shell = GameShell::Current();
     int mission = shell ? shell->State().MissionIndex() : 0;
     int rate = Constants::MissonRate[static_cast<std::size_t>(mission)];
-    SetProgress(cleaning::RemainingPercent(cm->DirtAmount, cm->DirtAmountTotal, rate));
+    SetProgress(cleaning::RemainingPercent(cm->DirtAmount(), cm->DirtAmountTotal(), rate));
 
     if (_isWin) return nullptr;
     if (_remaining <= 0) {
@@ -363,7 +363,7 @@ engine::Texture* PlayerController::WashRay(glm::vec3 origin, glm::vec3 direction
         const int bw = _dirtBrush->Width(), bh = _dirtBrush->Height();
         const engine::TexelRect next{texel.x - bw / 2, texel.y - bh / 2, bw, bh};
         if (!cleaning::WorthSendingTogether(mask.Dirty(), next)) mask.Upload();
-        cleaning::Stamp(mask, *_dirtBrush, texel.x, texel.y, cm->DirtAmount, cm->Ledger());
+        cm->Stamp(*_dirtBrush, texel.x, texel.y);
     }
     return &mask;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -103,35 +105,41 @@ engine::Texture Brush(int size, std::uint8_t keep) {
     return engine::Texture(size, size, {0, keep, 0, 255});
 }
 
-// Dirt washed off by one stamp.
-float Washed(engine::Texture& mask, const engine::Texture& brush, int px, int py) {
-    float dirt = 0.0f;
-    Stamp(mask, brush, px, py, dirt);
-    return -dirt;
+// Dirt washed off by one stamp, in green bytes.
+std::int64_t Washed(engine::Texture& mask, const engine::Texture& brush, int px, int py) {
+    return Stamp(mask, brush, px, py);
+}
+
+// What the stamp has always written: keep * dirt in single precision, rounded to the byte.
+std::uint8_t FloatKept(int keepByte, int dirtByte) {
+    const float keep = static_cast<float>(keepByte) / 255.0f;
+    const float a = static_cast<float>(dirtByte) / 255.0f;
+    return static_cast<std::uint8_t>(std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
 }
 
 TEST(StampTest, KeepShareArithmeticAndWhatIsWritten) {
     engine::Texture mask(16, 16, {10, 200, 30, 40});
-    float before = SumGreen(mask);
-    EXPECT_NEAR(before, 256 * 200 / 255.0f, 1e-2f);
+    EXPECT_EQ(SumGreen(mask), 256 * 200);
+    EXPECT_FLOAT_EQ(DirtOf(SumGreen(mask)), 256 * 200 / 255.0f);
 
     // keep 1 leaves the mask's dirt as it was (the texels become pure green).
-    EXPECT_NEAR(Washed(mask, Brush(4, 255), 8, 8), 0.0f, 1e-6f);
+    EXPECT_EQ(Washed(mask, Brush(4, 255), 8, 8), 0);
     auto t = mask.GetPixel8(8, 8);
     EXPECT_EQ(t, (engine::Texture::Rgba8{0, 200, 0, 255}));
     EXPECT_EQ(mask.GetPixel8(0, 0), (engine::Texture::Rgba8{10, 200, 30, 40}))
         << "outside the stamp untouched";
 
     // keep 0 washes completely; the stamp covers (px - w/2 .. px + w/2 - 1).
-    EXPECT_NEAR(Washed(mask, Brush(4, 0), 8, 8), 16 * 200 / 255.0f, 1e-3f);
+    EXPECT_EQ(Washed(mask, Brush(4, 0), 8, 8), 16 * 200);
     EXPECT_EQ(mask.GetPixel8(6, 6)[1], 0);
     EXPECT_EQ(mask.GetPixel8(9, 9)[1], 0);
     EXPECT_EQ(mask.GetPixel8(10, 10)[1], 200);
     EXPECT_EQ(mask.GetPixel8(5, 5)[1], 200);
+    EXPECT_EQ(SumGreen(mask), 240 * 200);
 
     // Odd brush sizes: the integer half puts the extra texel after the centre.
     engine::Texture odd(16, 16, {0, 255, 0, 255});
-    EXPECT_NEAR(Washed(odd, Brush(3, 0), 8, 8), 9.0f, 1e-4f);
+    EXPECT_EQ(Washed(odd, Brush(3, 0), 8, 8), 9 * 255);
     EXPECT_EQ(odd.GetPixel8(7, 7)[1], 0);
     EXPECT_EQ(odd.GetPixel8(9, 9)[1], 0);
     EXPECT_EQ(odd.GetPixel8(10, 9)[1], 255);
@@ -139,19 +147,25 @@ TEST(StampTest, KeepShareArithmeticAndWhatIsWritten) {
 
     // Twice with keep k leaves k squared, within the channel's precision.
     engine::Texture m2(8, 8, {0, 255, 0, 255});
-    float dirt = SumGreen(m2);
-    Stamp(m2, Brush(2, 128), 4, 4, dirt);
-    Stamp(m2, Brush(2, 128), 4, 4, dirt);
+    std::int64_t left = SumGreen(m2);
+    left -= Stamp(m2, Brush(2, 128), 4, 4);
+    left -= Stamp(m2, Brush(2, 128), 4, 4);
     float k = 128 / 255.0f;
     EXPECT_NEAR(m2.GetPixel(4, 4).g, k * k, 2.0f / 255.0f);
-    // The total loses what the bytes lost: 255 -> 128 -> 64.
+    // The count loses what the bytes lost: 255 -> 128 -> 64.
     EXPECT_EQ(m2.GetPixel8(4, 4)[1], 64);
-    EXPECT_NEAR(dirt, 60.0f + 4.0f * 64.0f / 255.0f, 1e-4f);
+    EXPECT_EQ(left, 60 * 255 + 4 * 64);
 }
 
 // Each written byte is keep * dirt in single precision rounded to the channel, for every
-// pair of brush and dirt bytes, and what comes off the total is the byte's drop.
+// pair of brush and dirt bytes, and what the stamp returns is the sum of the bytes' drops.
 TEST(StampTest, EveryBrushAndDirtBytePairWritesTheRoundedProduct) {
+    int kept = 0;
+    for (int keep = 0; keep < 256; ++keep)
+        for (int dirt = 0; dirt < 256; ++dirt)
+            kept += KeptByte(std::uint8_t(keep), std::uint8_t(dirt)) == FloatKept(keep, dirt);
+    EXPECT_EQ(kept, 256 * 256);
+
     engine::Texture mask(256, 256);
     engine::Texture brush(256, 256);
     for (int y = 0; y < 256; ++y)
@@ -159,93 +173,153 @@ TEST(StampTest, EveryBrushAndDirtBytePairWritesTheRoundedProduct) {
             mask.SetPixel8(x, y, {0, std::uint8_t(x), 0, 255});
             brush.SetPixel8(x, y, {0, std::uint8_t(y), 0, 255});
         }
-    float dirt = 0.0f;
-    Stamp(mask, brush, 128, 128, dirt);
-    float expected = 0.0f;
+    const std::int64_t washed = Stamp(mask, brush, 128, 128);
+    std::int64_t expected = 0;
     int mismatches = 0;
     for (int x = 0; x < 256; ++x)
         for (int y = 0; y < 256; ++y) {
-            const float keep = static_cast<float>(y) / 255.0f, a = static_cast<float>(x) / 255.0f;
-            const auto want =
-                static_cast<std::uint8_t>(std::lround(std::clamp(keep * a, 0.0f, 1.0f) * 255.0f));
-            const auto got = mask.GetPixel8(x, y);
-            if (got != engine::Texture::Rgba8{0, want, 0, 255}) ++mismatches;
-            expected -= static_cast<float>(x - want) / 255.0f;
+            const std::uint8_t want = FloatKept(y, x);
+            if (mask.GetPixel8(x, y) != engine::Texture::Rgba8{0, want, 0, 255}) ++mismatches;
+            expected += x - want;
         }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(dirt, expected) << "texel by texel, x outer and y inner";
+    EXPECT_EQ(washed, expected);
 }
 
-// Stamping a spot again and again: once its bytes stop changing, the total stops too, and
-// it always matches what the mask holds. A texel at 1 under a brush keeping half stays at
-// 1 (half of it rounds back up), so it used to lose half a step on every stamp for ever.
-TEST(StampTest, ReSprayingAWashedSpotNoLongerLowersTheTotal) {
-    engine::Texture mask(64, 64, {0, 255, 0, 255});
-    engine::Texture brush(16, 16, {0, 128, 0, 255});
-    for (int y = 0; y < 16; ++y) brush.SetPixel8(0, y, {0, 255, 0, 255});  // a column that keeps all
-    float dirt = SumGreen(mask);
-    for (int n = 0; n < 12; ++n) Stamp(mask, brush, 32, 32, dirt);
-    ASSERT_EQ(mask.GetPixel8(32, 32)[1], 1) << "washed as far as the channel goes";
-    EXPECT_NEAR(dirt, SumGreen(mask), 1e-2f);
-    const float settled = dirt;
-    for (int n = 0; n < 1000; ++n) Stamp(mask, brush, 32, 32, dirt);
-    EXPECT_EQ(dirt, settled);
-    EXPECT_NEAR(dirt, SumGreen(mask), 1e-2f);
-}
-
-TEST(StampTest, TheTotalLosesEachTexelInTurnInSinglePrecision) {
-    // Taking the texels off one by one rounds differently from taking off their sum: the
-    // bar has always seen the former.
-    for (std::uint8_t green : {std::uint8_t(200), std::uint8_t(77)}) {
-        for (std::uint8_t keepByte : {std::uint8_t(0), std::uint8_t(100), std::uint8_t(128)}) {
-            SCOPED_TRACE(testing::Message() << "green " << int(green) << " keep " << int(keepByte));
-            engine::Texture mask(64, 64, {0, green, 0, 255});
-            float dirt = SumGreen(mask);
-            float expected = dirt;
-            const float a = static_cast<float>(green) / 255.0f;
-            const float keep = static_cast<float>(keepByte) / 255.0f;
-            const int stored = static_cast<int>(std::lround(keep * a * 255.0f));
-            for (int n = 0; n < 64; ++n) expected -= static_cast<float>(green - stored) / 255.0f;
-            Stamp(mask, Brush(8, keepByte), 32, 32, dirt);
-            EXPECT_EQ(dirt, expected);
+// Against a stamp written texel by texel: random masks and brushes of sizes that leave
+// every remainder of a four-texel step, at spots inside, across every edge and off the
+// mask; every channel of every texel, and what was washed off.
+TEST(StampTest, MatchesTheTexelByTexelStampEverywhere) {
+    std::mt19937 rng(15);
+    auto randomTexture = [&rng](int w, int h) {
+        engine::Texture t(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                t.SetPixel8(x, y, {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()),
+                                   std::uint8_t(rng())});
+        return t;
+    };
+    struct Spot {
+        int px, py;
+    };
+    const Spot spots[] = {{20, 13}, {0, 0},  {37, 25}, {-3, 12},
+                          {19, 27}, {41, 1}, {-40, 5}, {18, 90}};
+    for (int size : {1, 2, 3, 4, 5, 7, 8, 13, 32, 33}) {
+        for (const Spot& at : spots) {
+            SCOPED_TRACE(testing::Message()
+                         << size << "-texel brush at " << at.px << ", " << at.py);
+            engine::Texture mask = randomTexture(39, 26);
+            const engine::Texture brush = randomTexture(size, size + 1);
+            engine::Texture want = mask;
+            std::int64_t wantWashed = 0;
+            for (int i = 0; i < brush.Width(); ++i)
+                for (int j = 0; j < brush.Height(); ++j) {
+                    const int x = at.px - brush.Width() / 2 + i, y = at.py - brush.Height() / 2 + j;
+                    if (x < 0 || y < 0 || x >= mask.Width() || y >= mask.Height()) continue;
+                    const int before = want.GetPixel8(x, y)[1];
+                    const std::uint8_t after = FloatKept(brush.GetPixel8(i, j)[1], before);
+                    want.SetPixel8(x, y, {0, after, 0, 255});
+                    wantWashed += before - after;
+                }
+            const std::int64_t start = SumGreen(mask);
+            EXPECT_EQ(Stamp(mask, brush, at.px, at.py), wantWashed);
+            EXPECT_EQ(mask.GetPixels(), want.GetPixels());
+            EXPECT_EQ(SumGreen(mask), start - wantWashed);
         }
     }
 }
 
-// Pieces lose what their own texels lose: a mask split into a left piece, a right piece
-// and a strip that belongs to none, stamped across all three.
+// Stamping a spot again and again: once its bytes stop changing, the count stops too, and
+// it always matches what the mask holds. A texel at 1 under a brush keeping half stays at
+// 1 (half of it rounds back up), so a total taking off the float loss lost half a step on
+// every stamp for ever.
+TEST(StampTest, ReSprayingAWashedSpotNoLongerLowersTheTotal) {
+    engine::Texture mask(64, 64, {0, 255, 0, 255});
+    engine::Texture brush(16, 16, {0, 128, 0, 255});
+    for (int y = 0; y < 16; ++y) brush.SetPixel8(0, y, {0, 255, 0, 255});  // a column that keeps all
+    std::int64_t left = SumGreen(mask);
+    for (int n = 0; n < 12; ++n) left -= Stamp(mask, brush, 32, 32);
+    ASSERT_EQ(mask.GetPixel8(32, 32)[1], 1) << "washed as far as the channel goes";
+    EXPECT_EQ(left, SumGreen(mask));
+    for (int n = 0; n < 1000; ++n) EXPECT_EQ(Stamp(mask, brush, 32, 32), 0) << "stamp " << n;
+    EXPECT_EQ(left, SumGreen(mask));
+}
+
+// The amount left is the mask's green over 255, whatever order the stamps came in: a long
+// wash of overlapping, half-keeping stamps in one order and in the reverse one leaves each
+// count exactly at its own mask's sum after every stamp.
+TEST(StampTest, TheCountIsTheMasksGreenWhateverTheOrder) {
+    EXPECT_EQ(DirtOf(0), 0.0f);
+    EXPECT_EQ(DirtOf(255), 1.0f);
+    EXPECT_EQ(DirtOf(200), 200.0f / 255.0f);
+    EXPECT_EQ(DirtOf(1024LL * 1024 * 255), 1048576.0f) << "a whole dirty 1024 mask";
+    EXPECT_EQ(DirtOf(1024LL * 1024 * 255 - 255), 1048575.0f);
+    EXPECT_EQ(DirtOf(51), 0.2f);
+
+    std::vector<glm::ivec2> spots;
+    for (int n = 0; n < 1500; ++n) spots.push_back({(n * 37) % 200 + 28, (n * 91) % 200 + 28});
+    engine::Texture brush(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            brush.SetPixel8(x, y, {0, std::uint8_t(100 + 4 * x + y), 0, 255});
+    const std::int64_t start = SumGreen(engine::Texture(256, 256, {0, 231, 0, 255}));
+    std::vector<std::uint8_t> masks[2];
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "reverse order" : "in order");
+        engine::Texture mask(256, 256, {0, 231, 0, 255});
+        std::int64_t left = start;
+        int mismatches = 0;
+        for (std::size_t n = 0; n < spots.size(); ++n) {
+            const glm::ivec2 at = reverse ? spots[spots.size() - 1 - n] : spots[n];
+            left -= Stamp(mask, brush, at.x, at.y);
+            if (left != SumGreen(mask)) ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_LT(left, start / 2) << "washed a lot";
+        EXPECT_EQ(DirtOf(left), DirtOf(SumGreen(mask)));
+        masks[reverse] = mask.GetPixels();
+    }
+    EXPECT_NE(masks[0], masks[1]) << "the two orders really left different masks";
+}
+
+// Pieces lose what their own texels lose: a mask split into a left piece, a right piece,
+// a strip that belongs to none and a corner marked with a piece that does not exist,
+// stamped across them and inside one.
 TEST(StampTest, EachPieceLosesItsOwnTexelsShare) {
     engine::Texture mask(16, 8, {0, 200, 0, 255});
     std::vector<std::uint8_t> pieceOf(16 * 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) pieceOf[static_cast<std::size_t>(y * 16 + x)] = x < 7 ? 1 : x < 9 ? 0 : 2;
-    std::vector<float> amounts{100.0f, 100.0f};
-    float dirt = 0.0f;
-    Stamp(mask, Brush(8, 0), 8, 4, dirt, {pieceOf.data(), amounts.data(), amounts.size()});  // x 4 .. 11
-    const float texel = 200.0f / 255.0f;
-    EXPECT_NEAR(amounts[0], 100.0f - 3 * 8 * texel, 1e-4f) << "x 4 .. 6";
-    EXPECT_NEAR(amounts[1], 100.0f - 3 * 8 * texel, 1e-4f) << "x 9 .. 11";
-    EXPECT_NEAR(dirt, -8 * 8 * texel, 1e-4f) << "the whole stamp, the strip too";
+        for (int x = 0; x < 16; ++x)
+            pieceOf[static_cast<std::size_t>(y * 16 + x)] = x < 7 ? 1 : x < 9 ? 0 : y < 2 ? 9 : 2;
+    std::vector<std::int64_t> green = SumGreenByPiece(mask, pieceOf, 2);
+    ASSERT_EQ(green, (std::vector<std::int64_t>{7 * 8 * 200, 7 * 6 * 200})) << "9 counts for none";
+    const PieceLedger ledger{pieceOf.data(), green.data(), green.size()};
+    EXPECT_EQ(Stamp(mask, Brush(8, 0), 8, 4, ledger), 8 * 8 * 200) << "x 4 .. 11, the strip too";
+    EXPECT_EQ(green, (std::vector<std::int64_t>{4 * 8 * 200, 4 * 6 * 200})) << "x 4 .. 6, 9 .. 11";
+    EXPECT_EQ(green, SumGreenByPiece(mask, pieceOf, 2));
     // Washed texels take nothing off again.
-    Stamp(mask, Brush(8, 0), 8, 4, dirt, {pieceOf.data(), amounts.data(), amounts.size()});
-    EXPECT_NEAR(amounts[0], 100.0f - 3 * 8 * texel, 1e-4f);
-    EXPECT_NEAR(amounts[1], 100.0f - 3 * 8 * texel, 1e-4f);
+    EXPECT_EQ(Stamp(mask, Brush(8, 0), 8, 4, ledger), 0);
+    EXPECT_EQ(green, SumGreenByPiece(mask, pieceOf, 2));
+    // Rows that lie in one piece, half washing.
+    EXPECT_EQ(Stamp(mask, Brush(4, 128), 2, 4, ledger), 16 * (200 - FloatKept(128, 200)));
+    EXPECT_EQ(green, SumGreenByPiece(mask, pieceOf, 2));
+    EXPECT_EQ(green[1], 4 * 6 * 200);
 }
 
 TEST(StampTest, NearTheEdgeOnlyTheTexelsOnTheMaskCount) {
     engine::Texture mask(8, 8, {0, 255, 0, 255});
-    EXPECT_NEAR(Washed(mask, Brush(4, 0), 0, 0), 4.0f, 1e-4f)
+    EXPECT_EQ(Washed(mask, Brush(4, 0), 0, 0), 4 * 255)
         << "covers -2..1: only the 2x2 corner is on the mask";
     EXPECT_EQ(mask.GetPixel8(1, 1)[1], 0);
     EXPECT_EQ(mask.GetPixel8(2, 2)[1], 255);
     EXPECT_EQ(mask.Dirty(), (engine::TexelRect{0, 0, 8, 8})) << "never uploaded yet: all of it";
     mask.Upload();
-    EXPECT_NEAR(Washed(mask, Brush(4, 0), -50, 3), 0.0f, 1e-6f) << "entirely off the mask";
+    EXPECT_EQ(Washed(mask, Brush(4, 0), -50, 3), 0) << "entirely off the mask";
     EXPECT_TRUE(mask.Dirty().Empty());
-    EXPECT_NEAR(Washed(mask, Brush(4, 0), 9, 9), 1.0f, 1e-4f) << "only texel (7, 7)";
+    EXPECT_EQ(Washed(mask, Brush(4, 0), 9, 9), 255) << "only texel (7, 7)";
     EXPECT_EQ(mask.Dirty(), (engine::TexelRect{7, 7, 1, 1}));
-    EXPECT_NEAR(Washed(mask, Brush(20, 0), 4, 4), 64.0f - 5.0f, 1e-4f)
-        << "a brush larger than the mask";
+    EXPECT_EQ(Washed(mask, Brush(20, 0), 4, 4), (64 - 5) * 255) << "a brush larger than the mask";
+    EXPECT_EQ(SumGreen(mask), 0);
 }
 
 TEST(StampTest, NearbyChangedRectanglesGoUpTogetherFarOnesApart) {

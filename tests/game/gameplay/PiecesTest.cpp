@@ -76,7 +76,7 @@ class PiecesTest : public GameplayTest {
     }
 
     // What the mask says each piece holds now, texel by texel as the totals are made.
-    std::vector<float> Recount() {
+    std::vector<std::int64_t> Recount() {
         return cleaning::SumGreenByPiece(Mask(), cm->PieceOfTexel(), cm->Pieces().size());
     }
 };
@@ -88,7 +88,7 @@ TEST_F(PiecesTest, EachPieceStartsWithTheDirtOfItsTexels) {
     EXPECT_NEAR(cm->Pieces()[1].total, 16.0f * Size * 200.0f / 255.0f, 1e-2);
     EXPECT_FLOAT_EQ(cm->Pieces()[2].total, 0.0f);
     // The band outside every piece counts for the whole object only.
-    EXPECT_NEAR(cm->DirtAmountTotal, cm->Pieces()[0].total + cm->Pieces()[1].total + 16.0f * Size,
+    EXPECT_NEAR(cm->DirtAmountTotal(), cm->Pieces()[0].total + cm->Pieces()[1].total + 16.0f * Size,
                 1e-2);
 }
 
@@ -97,18 +97,18 @@ TEST_F(PiecesTest, PieceTotalsMatchARecountOfTheMaskAfterAScriptedWash) {
     for (int round = 0; round < 3; ++round)
         for (int px = 3; px < Size; px += 9)
             for (int py = 2 + round; py < Size; py += 9) HitTexel(px, py);
-    ASSERT_LT(cm->DirtAmount, 0.9f * cm->DirtAmountTotal) << "the wash reached the quad";
+    ASSERT_LT(cm->DirtAmount(), 0.9f * cm->DirtAmountTotal()) << "the wash reached the quad";
     ASSERT_FALSE(pc->Won());
     const auto recount = Recount();
     for (std::size_t i = 0; i < recount.size(); ++i) {
         SCOPED_TRACE(cm->Pieces()[i].name);
-        // The whole object's bar keeps the same single-precision total; both drift from a
-        // recount of the 8-bit mask by the same rounding.
-        EXPECT_NEAR(cm->PieceAmounts()[i], recount[i], 0.5f + 1e-2f * cm->Pieces()[i].total);
-        EXPECT_LT(cm->PieceAmounts()[i], cm->Pieces()[i].total + 1e-3f);
+        // Each piece's amount is exactly what the mask holds of it, as the whole object's is.
+        EXPECT_EQ(cm->PieceAmount(i), cleaning::DirtOf(recount[i]));
+        EXPECT_LE(cm->PieceAmount(i), cm->Pieces()[i].total);
     }
-    EXPECT_LT(cm->PieceAmounts()[0], 0.9f * cm->Pieces()[0].total) << "the wash reached piece 1";
-    EXPECT_NEAR(cm->DirtAmount, cleaning::SumGreen(Mask()), 0.5f + 1e-2f * cm->DirtAmountTotal);
+    EXPECT_LT(cm->PieceAmount(0), 0.9f * cm->Pieces()[0].total) << "the wash reached piece 1";
+    EXPECT_GT(cm->PieceAmount(1), 0.0f);
+    EXPECT_EQ(cm->GreenLeft(), cleaning::SumGreen(Mask()));
 }
 
 TEST_F(PiecesTest, APieceWashedAloneChimesOnceAndShowsItsName) {
@@ -171,7 +171,8 @@ TEST_F(PiecesTest, PiecesTheWinWipesAreLeftToTheWinsFanfare) {
     ASSERT_TRUE(pc->Won());
     Steps(3);
     EXPECT_EQ(Plays("UiAudio", "Audios/PartClean"), 1) << "only the piece washed before the win";
-    for (float a : cm->PieceAmounts()) EXPECT_EQ(a, 0.0f) << "the win wipes every piece";
+    for (std::size_t i = 0; i < cm->Pieces().size(); ++i)
+        EXPECT_EQ(cm->PieceAmount(i), 0.0f) << "the win wipes every piece";
 }
 
 TEST_F(PiecesTest, TheArrowFollowsTheHintAndPointsAtDirtOutOfSight) {

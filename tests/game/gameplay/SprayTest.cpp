@@ -63,14 +63,15 @@ TEST_F(SprayTest, HoldingStillOnAWashedSpotDoesNotLowerTheTotal) {
     EXPECT_TRUE(Mask().Dirty().Empty());
     for (int tick = 1; tick < 12; ++tick) pc->DrawRay(pc->SprayAngle());
     EXPECT_EQ(Mask().UploadCount(), uploads + 12);
-    ASSERT_LT(cm->DirtAmount, cm->DirtAmountTotal);
+    ASSERT_LT(cm->DirtAmount(), cm->DirtAmountTotal());
+    EXPECT_EQ(cm->GreenLeft(), cleaning::SumGreen(Mask()));
 
-    const float settled = cm->DirtAmount;
+    const float settled = cm->DirtAmount();
     const auto pixels = Mask().GetPixels();
     for (int tick = 0; tick < 300; ++tick) pc->DrawRay(pc->SprayAngle());
     ASSERT_EQ(Mask().GetPixels(), pixels) << "nothing left that this brush washes";
-    EXPECT_EQ(cm->DirtAmount, settled);
-    EXPECT_NEAR(cm->DirtAmount, cleaning::SumGreen(Mask()), 0.05f);
+    EXPECT_EQ(cm->DirtAmount(), settled);
+    EXPECT_EQ(cm->GreenLeft(), cleaning::SumGreen(Mask()));
 }
 
 TEST_F(SprayTest, SmokeSitsJustOffTheHitFacingAlongTheNormal) {
@@ -197,15 +198,15 @@ TEST_F(SprayTest, DistanceRuleAgainstTheLastAcceptedTexelStartingAtTexelZero) {
     int spawns = 0;
     for (const auto& h : hits) {
         SCOPED_TRACE(testing::Message() << "texel " << h.texel.x << ", " << h.texel.y);
-        const float dirtBefore = cm->DirtAmount;
+        const float dirtBefore = cm->DirtAmount();
         HitTexel(h.texel.x, h.texel.y);
         spawns += 2;
         EXPECT_EQ(SpawnCounter::spawns, spawns) << "smoke comes whether or not it paints";
         EXPECT_EQ(Mask().UploadCount(), uploads + (h.accepted ? 1 : 0));
         if (h.accepted) {
-            EXPECT_LT(cm->DirtAmount, dirtBefore);
+            EXPECT_LT(cm->DirtAmount(), dirtBefore);
         } else {
-            EXPECT_EQ(cm->DirtAmount, dirtBefore);
+            EXPECT_EQ(cm->DirtAmount(), dirtBefore);
         }
         uploads = Mask().UploadCount();
     }
@@ -225,10 +226,11 @@ TEST_F(SprayTest, DroppedFirstHitShowsNoProgressAndPaintsNothing) {
 
 TEST_F(SprayTest, StampNearTheEdgeWashesOnlyTexelsOnTheMask) {
     Mission();
-    const float total = cm->DirtAmountTotal;
+    const float total = cm->DirtAmountTotal();
     ASSERT_FLOAT_EQ(total, 64.0f * 64.0f);
     HitTexel(62, 62);  // the 8 x 8 brush covers 58..65 on both axes: 6 x 6 on the mask
-    EXPECT_FLOAT_EQ(cm->DirtAmount, total - 36.0f);
+    EXPECT_FLOAT_EQ(cm->DirtAmount(), total - 36.0f);
+    EXPECT_EQ(cm->GreenLeft(), cm->GreenTotal() - 36 * 255);
     EXPECT_EQ(CountGreen(Mask(), 0), 36);
     EXPECT_EQ(GreenAt(57, 63), 255);
     EXPECT_EQ(Mask().GetPixel8(63, 63), (engine::Texture::Rgba8{0, 0, 0, 255}));
@@ -254,12 +256,12 @@ TEST_F(SprayTest, BarAndLabelLagOneStampBehindAndTheWinComesInOrder) {
     HitTexel(16, 32);  // washes x 0..31 after showing the dirt it found
     EXPECT_EQ(progressText->GetText(), "100%");
     EXPECT_FLOAT_EQ(progressFill->FillAmount(), 1.0f);
-    EXPECT_FLOAT_EQ(cm->DirtAmount, 2048.0f);
+    EXPECT_FLOAT_EQ(cm->DirtAmount(), 2048.0f);
 
     HitTexel(48, 32);  // shows half cleaned, then washes x 32..63
     EXPECT_EQ(progressText->GetText(), "29%");
     EXPECT_FLOAT_EQ(progressFill->FillAmount(), 0.29f);
-    EXPECT_FLOAT_EQ(cm->DirtAmount, 0.0f);
+    EXPECT_FLOAT_EQ(cm->DirtAmount(), 0.0f);
     EXPECT_FALSE(pc->Won()) << "the washed-off dirt is only seen by the next hit";
 
     HitTexel(48, 50);
@@ -267,7 +269,7 @@ TEST_F(SprayTest, BarAndLabelLagOneStampBehindAndTheWinComesInOrder) {
     EXPECT_FLOAT_EQ(progressFill->FillAmount(), 0.0f);
     EXPECT_TRUE(pc->Won());
     EXPECT_EQ(CountGreen(Mask(), 0), 64 * 64) << "the mask is cleared";
-    EXPECT_EQ(cm->DirtAmount, 0.0f);
+    EXPECT_EQ(cm->DirtAmount(), 0.0f);
     EXPECT_EQ(gm->State().MissionTime(), 37);
     EXPECT_TRUE(victory->IsPlaying());
     EXPECT_FALSE(pc->IsWalking()) << "the win stops walking";
@@ -316,7 +318,7 @@ TEST_F(SprayTest, WalkingAgainAfterTheWinNeedsTheStickAgain) {
 TEST_F(SprayTest, AMaskWithoutDirtReadsCleanAtTheFirstHit) {
     WriteQuadMission("Empty", {0.0f, 1.0f, 1.5f}, 16, 16, {0, 0, 0, 255});
     Mission();
-    ASSERT_EQ(cm->DirtAmountTotal, 0.0f);
+    ASSERT_EQ(cm->DirtAmountTotal(), 0.0f);
     pc->CheckRay(PlayerStart, {0, 0, 1});
     EXPECT_EQ(progressText->GetText(), "0%");
     EXPECT_EQ(progressFill->FillAmount(), 0.0f);

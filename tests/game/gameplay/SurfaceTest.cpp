@@ -43,8 +43,9 @@ TEST_F(SurfaceTest, WorkingMaskIsACopyAndTheTotalSumsTheBaseGreen) {
     EXPECT_EQ(mask.GetPixels(), FileMask().GetPixels());
     EXPECT_EQ(surface->DirtMaskTextureBase, nullptr) << "given up once copied and summed";
     EXPECT_EQ(mask.GetPixel8(1, 0), (engine::Texture::Rgba8{9, 51, 9, 200})) << "bottom row first";
-    EXPECT_FLOAT_EQ(surface->DirtAmountTotal, (0 + 51 + 102 + 153) / 255.0f + 4.0f);
-    EXPECT_EQ(surface->DirtAmount, surface->DirtAmountTotal);
+    EXPECT_EQ(surface->GreenTotal(), 0 + 51 + 102 + 153 + 4 * 255);
+    EXPECT_FLOAT_EQ(surface->DirtAmountTotal(), (0 + 51 + 102 + 153) / 255.0f + 4.0f);
+    EXPECT_EQ(surface->DirtAmount(), surface->DirtAmountTotal());
     EXPECT_FALSE(mask.NeverUploaded()) << "uploaded when made";
 
     auto* material = surface->GetMaterial();
@@ -54,18 +55,19 @@ TEST_F(SurfaceTest, WorkingMaskIsACopyAndTheTotalSumsTheBaseGreen) {
 
     // Painting the copy leaves the template's mask alone: a second surface from the same
     // file starts clean of it.
-    float dirt = surface->DirtAmount;
-    cleaning::Stamp(mask, *Brush(2, 2, 0), 1, 1, dirt);
+    surface->Stamp(*Brush(2, 2, 0), 1, 1);
     EXPECT_EQ(mask.GetPixel8(1, 1)[1], 0);
+    EXPECT_EQ(surface->GreenLeft(), cleaning::SumGreen(mask));
+    EXPECT_LT(surface->DirtAmount(), surface->DirtAmountTotal());
     auto* again = Make(R"({"components": [{"type": "MeshRenderer"},
         {"type": "CleanManager", "DirtMaskTextureBase": "Textures/Mask"}]})");
     ASSERT_TRUE(again);
     auto* second = again->GetComponent<CleanManager>();
     EXPECT_NE(second->DirtMaskTexture(), surface->DirtMaskTexture());
     EXPECT_EQ(second->DirtMaskTexture()->GetPixel8(1, 1)[1], 255);
-    EXPECT_EQ(second->DirtAmountTotal, surface->DirtAmountTotal);
+    EXPECT_EQ(second->DirtAmountTotal(), surface->DirtAmountTotal());
     surface->CleanAllDirt();
-    EXPECT_EQ(surface->DirtAmount, 0.0f);
+    EXPECT_EQ(surface->DirtAmount(), 0.0f);
     EXPECT_EQ(mask.GetPixel8(3, 1), (engine::Texture::Rgba8{0, 0, 0, 0}));
     EXPECT_EQ(CountGreen(mask, 0), 8);
 }
@@ -92,9 +94,9 @@ TEST_F(SurfaceTest, TheLookOnlyVariantShowsItsMaskElsewhereAndIsNeverCleaned) {
     auto& drawn = go->GetComponent<engine::MeshRenderer>()->GetMaterial();
     EXPECT_EQ(drawn.GetTexture("Texture2D_2"), look->DirtMaskTexture());
     EXPECT_FALSE(drawn.HasTexture("_DirtMask"));
-    const float total = look->DirtAmountTotal;
+    const float total = look->DirtAmountTotal();
     look->CleanAllDirt();
-    EXPECT_EQ(look->DirtAmount, total);
+    EXPECT_EQ(look->DirtAmount(), total);
     EXPECT_EQ(look->DirtMaskTexture()->GetPixels(), FileMask().GetPixels());
 }
 
@@ -108,7 +110,7 @@ TEST_F(SurfaceTest, ABaseMaskSetInCodeIsCopiedAndKept) {
     surface->Prepare();
     EXPECT_EQ(surface->DirtMaskTextureBase, base);
     ASSERT_NE(surface->DirtMaskTexture(), base);
-    EXPECT_FLOAT_EQ(surface->DirtAmountTotal, 16.0f);
+    EXPECT_FLOAT_EQ(surface->DirtAmountTotal(), 16.0f);
     surface->CleanAllDirt();
     EXPECT_EQ(base->GetPixel8(2, 2)[1], 255);
 }
@@ -140,7 +142,7 @@ TEST_F(SurfaceTest, DeferredSurfacesPrepareWhenShownAndOnlyThen) {
 
     hidden->Child(0)->SetActive(true);
     EXPECT_TRUE(hiddenCm->Prepared());
-    EXPECT_FLOAT_EQ(hiddenCm->DirtAmountTotal, shownCm->DirtAmountTotal);
+    EXPECT_FLOAT_EQ(hiddenCm->DirtAmountTotal(), shownCm->DirtAmountTotal());
     EXPECT_EQ(hiddenCm->GetMaterial()->GetTexture("_DirtMask"), hiddenCm->DirtMaskTexture());
 }
 
@@ -169,8 +171,8 @@ TEST_F(SurfaceTest, ASurfaceWithoutAMaskIsLoggedAndReadsClean) {
     ASSERT_TRUE(go);
     auto* surface = go->GetComponent<CleanManager>();
     ASSERT_TRUE(surface->DirtMaskTexture());
-    EXPECT_EQ(surface->DirtAmountTotal, 0.0f);
-    EXPECT_EQ(cleaning::RemainingPercent(surface->DirtAmount, surface->DirtAmountTotal, 30), 0);
+    EXPECT_EQ(surface->DirtAmountTotal(), 0.0f);
+    EXPECT_EQ(cleaning::RemainingPercent(surface->DirtAmount(), surface->DirtAmountTotal(), 30), 0);
     EXPECT_NE(std::find_if(logLines.begin(), logLines.end(),
                            [](const std::string& l) {
                                return l.find("has no dirt mask") != std::string::npos;
