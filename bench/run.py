@@ -106,9 +106,10 @@ class Measures:
 
     def command(self, m):
         words = [self.expand(w) for w in m["command"]]
-        key = json.dumps(words)
+        env = {k: self.expand(v) for k, v in m.get("env", {}).items()}
+        key = json.dumps([words, env], sort_keys=True)
         if key not in self.commands:
-            self.commands[key] = self.run_command(words)
+            self.commands[key] = self.run_command(words, env)
         got = self.commands[key]
         if got is None:
             return None
@@ -116,13 +117,14 @@ class Measures:
         v = got.get(read)
         return None if v is None else v * m.get("scale", 1.0)
 
-    def run_command(self, words):
+    def run_command(self, words, env=None):
         """Runs one measuring command: its peak resident memory, its wall time and the
         last number it printed (each a reading a measure may take)."""
         start = time.monotonic()
         log = tempfile.TemporaryFile(mode="w+", dir=self.tmp)
         try:
-            p = subprocess.Popen(words, stdout=log, stderr=subprocess.STDOUT, text=True)
+            p = subprocess.Popen(words, stdout=log, stderr=subprocess.STDOUT, text=True,
+                                 env={**os.environ, **(env or {})})
         except OSError as e:
             print(f"bench/run.py: cannot run {words[0]}: {e}", file=sys.stderr)
             return None

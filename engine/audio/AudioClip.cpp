@@ -223,8 +223,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const fs::path& file, std::string
     clip->_length = info->length;
     clip->_sampleRate = info->sampleRate;
     clip->_channels = info->channels;
-    // Decode now when a device is open, so the first play does not stall a frame.
-    if (AudioSystem::MixerOpen()) clip->Chunk();
+    // Decode (or open the stream) now when a device is open, so the first play does not
+    // stall a frame.
+    if (AudioSystem::MixerOpen()) {
+        if (clip->Streamed())
+            clip->Music();
+        else
+            clip->Chunk();
+    }
     return clip;
 }
 
@@ -237,6 +243,7 @@ std::shared_ptr<AudioClip> AudioClip::MakeSilent(std::string resourcePath, doubl
 
 AudioClip::~AudioClip() {
     if (_chunk) Mix_FreeChunk(_chunk);
+    if (_music) Mix_FreeMusic(_music);  // halts it first if it is the one playing
 }
 
 std::string AudioClip::Name() const {
@@ -253,6 +260,21 @@ Mix_Chunk* AudioClip::Chunk() {
     _chunk = Mix_LoadWAV(_file.string().c_str());
     if (!_chunk) Log::Warning("AudioClip: cannot decode '" + _path + "': " + Mix_GetError());
     return _chunk;
+}
+
+bool AudioClip::Decoded() const {
+    return _chunk && AudioSystem::MixerOpen() && _decodedFor == AudioSystem::MixerGeneration();
+}
+
+Mix_Music* AudioClip::Music() {
+    if (!Streamed() || !AudioSystem::MixerOpen()) return nullptr;
+    const int generation = AudioSystem::MixerGeneration();
+    if (_openedFor == generation) return _music;
+    if (_music) Mix_FreeMusic(_music);  // opened for a device that has since closed
+    _openedFor = generation;
+    _music = Mix_LoadMUS(_file.string().c_str());
+    if (!_music) Log::Warning("AudioClip: cannot stream '" + _path + "': " + Mix_GetError());
+    return _music;
 }
 
 void RegisterAudioLoaders() {

@@ -5,12 +5,14 @@
 #include <string>
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
 // A sound loaded from a WAV or OGG file. Its length is read from the file itself, so the
-// silent backend knows when a clip ends without decoding it. The samples are decoded by
-// SDL_mixer the first time the clip plays on a real device.
+// silent backend knows when a clip ends without decoding it. On a real device a short clip
+// is decoded whole by SDL_mixer as it loads; a long one (music) is streamed from its file
+// while it plays.
 class AudioClip {
   public:
     // Nullptr, with a log line, when the file is missing or not a readable WAV/OGG.
@@ -37,6 +39,17 @@ class AudioClip {
     // Decoded samples for the open mixer; nullptr when the clip has no file, no mixer is
     // open, or decoding failed (logged once).
     Mix_Chunk* Chunk();
+    // Whether decoded samples are held for the open mixer (Chunk has been asked for).
+    bool Decoded() const;
+
+    // Clips at least this long stream rather than decode: a minute of the mixer's 44.1 kHz
+    // stereo is 10 MB held for as long as the clip is loaded.
+    static constexpr double StreamFrom = 10.0;  // seconds
+    bool Streamed() const { return !_file.empty() && _length >= StreamFrom; }
+    // The clip opened as a stream for the open mixer (reads the file as it plays);
+    // nullptr when it is not a streamed clip, no mixer is open, or the file does not open
+    // (logged once).
+    Mix_Music* Music();
 
   private:
     AudioClip() = default;
@@ -48,6 +61,8 @@ class AudioClip {
     int _channels = 0;
     Mix_Chunk* _chunk = nullptr;
     int _decodedFor = -1;  // the mixer generation _chunk belongs to
+    Mix_Music* _music = nullptr;
+    int _openedFor = -1;  // the mixer generation _music belongs to
 };
 
 // Registers the AudioClip loader for ".wav" and ".ogg" with Resources, so

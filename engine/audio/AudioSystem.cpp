@@ -48,7 +48,8 @@ struct AudioSystem::Voice {
     double startedAt = 0.0;
     double pausedElapsed = 0.0;
     int mixChannel = -1;
-    bool onMixer = false;
+    bool onMixer = false;  // SDL_mixer plays it: on mixChannel, or streamed as music
+    bool onMusic = false;  // streamed on SDL_mixer's music stream
 };
 
 AudioSystem::AudioSystem(Mode mode) : _previous(s_current) {
@@ -63,7 +64,10 @@ AudioSystem::AudioSystem(Mode mode) : _previous(s_current) {
 AudioSystem::~AudioSystem() {
     Uninstall();
     for (auto& [key, v] : _voices)
-        if (v->onMixer) Mix_HaltChannel(v->mixChannel);
+        if (v->onMusic)
+            Mix_HaltMusic();
+        else if (v->onMixer)
+            Mix_HaltChannel(v->mixChannel);
     _voices.clear();
     if (_mode == Mode::Mixer) CloseMixer();
     if (s_current == this) s_current = _previous;
@@ -113,6 +117,7 @@ bool AudioSystem::OpenMixer() {
 
 void AudioSystem::CloseMixer() {
     if (s_mixerOwner != this) return;
+    Mix_HaltMusic();
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     Mix_Quit();
@@ -159,6 +164,7 @@ int AudioSystem::AcquireMixChannel() {
 // Whether the voice is sounding or paused mid-clip.
 bool AudioSystem::VoiceActive(const Voice& v) const {
     if (!v.active) return false;
+    if (v.onMusic) return Mix_PlayingMusic() != 0;
     if (v.onMixer) return Mix_Playing(v.mixChannel) != 0;
     if (v.loop) return true;
     double elapsed = v.paused ? v.pausedElapsed : _now - v.startedAt;
@@ -167,7 +173,24 @@ bool AudioSystem::VoiceActive(const Voice& v) const {
 
 void AudioSystem::ApplyVolume(const Voice& v) const {
     if (!v.onMixer) return;
-    Mix_Volume(v.mixChannel, static_cast<int>(std::lround(v.volume * _master * MIX_MAX_VOLUME)));
+    const int volume = static_cast<int>(std::lround(v.volume * _master * MIX_MAX_VOLUME));
+    if (v.onMusic)
+        Mix_VolumeMusic(volume);
+    else
+        Mix_Volume(v.mixChannel, volume);
+}
+
+bool AudioSystem::MusicFreeFor(ChannelKey key) {
+    if (_musicKey == 0 || _musicKey == key) return true;
+    Voice* holder = Find(_musicKey);
+    if (holder && holder->onMusic && VoiceActive(*holder)) return false;
+    if (holder && holder->onMusic) {
+        // It ran out on the stream (not an event); it keeps nothing of it.
+        holder->active = false;
+        holder->onMusic = holder->onMixer = false;
+    }
+    _musicKey = 0;
+    return true;
 }
 
 void AudioSystem::Record(Event::Kind kind, const std::string& channel, const std::string& clip,
@@ -187,7 +210,12 @@ void AudioSystem::Play(ChannelKey key, const std::string& channel,
     auto& slot = _voices[key];
     if (!slot) slot = std::make_unique<Voice>();
     Voice& v = *slot;
-    if (v.onMixer) Mix_HaltChannel(v.mixChannel);
+    if (v.onMusic) {
+        Mix_HaltMusic();
+        _musicKey = 0;
+    } else if (v.onMixer) {
+        Mix_HaltChannel(v.mixChannel);
+    }
     v.channel = channel;
     v.clip = clip;
     v.loop = loop;
@@ -197,7 +225,20 @@ void AudioSystem::Play(ChannelKey key, const std::string& channel,
     v.startedAt = _now;
     v.pausedElapsed = 0.0;
     v.onMixer = false;
-    if (_mode == Mode::Mixer) {
+    v.onMusic = false;
+    if (_mode == Mode::Mixer && clip->Streamed() && MusicFreeFor(key)) {
+        if (Mix_Music* music = clip->Music()) {
+            v.onMixer = v.onMusic = true;
+            _musicKey = key;
+            ApplyVolume(v);
+            if (Mix_PlayMusic(music, loop ? -1 : 1) < 0) {
+                v.onMixer = v.onMusic = false;
+                _musicKey = 0;
+                Log::Warning("Audio: cannot stream '" + clip->Path() + "': " + Mix_GetError());
+            }
+        }
+    }
+    if (_mode == Mode::Mixer && !v.onMixer) {
         if (Mix_Chunk* chunk = clip->Chunk()) {
             if (v.mixChannel < 0) v.mixChannel = AcquireMixChannel();
             if (v.mixChannel >= 0) {
@@ -217,10 +258,16 @@ void AudioSystem::Stop(ChannelKey key) {
     Voice* v = Find(key);
     if (!v) return;
     bool sounding = VoiceActive(*v);
-    if (v->onMixer) Mix_HaltChannel(v->mixChannel);
+    if (v->onMusic) {
+        Mix_HaltMusic();
+        _musicKey = 0;
+    } else if (v->onMixer) {
+        Mix_HaltChannel(v->mixChannel);
+    }
     v->active = false;
     v->paused = false;
     v->onMixer = false;
+    v->onMusic = false;
     if (sounding) Record(Event::Kind::Stop, v->channel, {}, false);
 }
 
@@ -229,7 +276,10 @@ void AudioSystem::Pause(ChannelKey key) {
     if (!v || v->paused || !VoiceActive(*v)) return;
     v->paused = true;
     v->pausedElapsed = _now - v->startedAt;
-    if (v->onMixer) Mix_Pause(v->mixChannel);
+    if (v->onMusic)
+        Mix_PauseMusic();
+    else if (v->onMixer)
+        Mix_Pause(v->mixChannel);
 }
 
 void AudioSystem::UnPause(ChannelKey key) {
@@ -237,7 +287,10 @@ void AudioSystem::UnPause(ChannelKey key) {
     if (!v || !v->paused || !VoiceActive(*v)) return;
     v->paused = false;
     v->startedAt = _now - v->pausedElapsed;
-    if (v->onMixer) Mix_Resume(v->mixChannel);
+    if (v->onMusic)
+        Mix_ResumeMusic();
+    else if (v->onMixer)
+        Mix_Resume(v->mixChannel);
 }
 
 bool AudioSystem::IsPlaying(ChannelKey key) const {
@@ -270,6 +323,10 @@ void AudioSystem::Release(ChannelKey key) {
     auto it = _voices.find(key);
     if (it == _voices.end()) return;
     Voice& v = *it->second;
+    if (v.onMusic) {
+        Mix_HaltMusic();
+        _musicKey = 0;
+    }
     if (v.mixChannel >= 0) {
         Mix_HaltChannel(v.mixChannel);
         _freeMixChannels.push_back(v.mixChannel);

@@ -13,7 +13,10 @@ class Engine;
 
 // The sound backend behind every AudioSource. Two modes with the same behaviour:
 //   Mixer   SDL_mixer at 44100 Hz stereo; every channel is a mixer channel of its own
-//           (music too), so a new clip on a channel cuts off the one before
+//           (music too), so a new clip on a channel cuts off the one before. A long clip
+//           (AudioClip::Streamed) plays on SDL_mixer's one music stream, read from its
+//           file as it plays; while that stream is taken, another long clip is decoded
+//           and played on a channel as a short one is
 //   Silent  no device; each channel's state runs on the loop's clock: a clip that does
 //           not loop stops once its length has passed, a paused one keeps its place
 // Open(Auto) tries the device and falls back to Silent, saying so once in the log, so a
@@ -97,6 +100,9 @@ class AudioSystem {
     void CloseMixer();
     int AcquireMixChannel();
     bool VoiceActive(const Voice& v) const;
+    // Whether the voice of `key` may take the music stream (nobody holds it, or its holder
+    // has run out, which gives it up).
+    bool MusicFreeFor(ChannelKey key);
     void Record(Event::Kind kind, const std::string& channel, const std::string& clip, bool loop);
     void ApplyVolume(const Voice& v) const;
 
@@ -107,6 +113,7 @@ class AudioSystem {
     int _mixChannels = 0;  // allocated in SDL_mixer
     int _nextMixChannel = 0;
     std::deque<int> _freeMixChannels;
+    ChannelKey _musicKey = 0;  // the voice on SDL_mixer's music stream, 0 for none
     std::deque<Event> _history;
     Engine* _engine = nullptr;
     int _hook = 0;

@@ -28,12 +28,12 @@ class MixerTest : public ::testing::Test {
         audio.reset();
         Log::SetQuiet(false);
     }
-    std::shared_ptr<AudioClip> Wav(double seconds) {
+    std::shared_ptr<AudioClip> Wav(double seconds, const std::string& name = "clip") {
         WavSpec spec;
         spec.rate = 22050;
         spec.frames = static_cast<std::uint32_t>(seconds * spec.rate);
-        WriteFile(dir.Path() / "clip.wav", MakeWav(spec));
-        return AudioClip::LoadFile(dir.Path() / "clip.wav", "Audios/Clip");
+        WriteFile(dir.Path() / (name + ".wav"), MakeWav(spec));
+        return AudioClip::LoadFile(dir.Path() / (name + ".wav"), "Audios/" + name);
     }
     TempDir dir{"jw-audio-mixer"};
     std::unique_ptr<AudioSystem> audio;
@@ -78,6 +78,67 @@ TEST_F(MixerTest, ManyChannelsEachGetTheirOwn) {
     audio->Play(reused, "again", clip, true, 1.0f);
     EXPECT_TRUE(audio->IsPlaying(reused));
     for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_TRUE(audio->IsPlaying(keys[i]));
+}
+
+// Music is streamed from its file, not held decoded; the channels behave as before.
+TEST_F(MixerTest, ALongClipStreamsAndItsChannelBehavesAsAnyOther) {
+    auto music = Wav(AudioClip::StreamFrom + 2.0, "music");
+    auto other = Wav(AudioClip::StreamFrom + 1.0, "other");
+    auto click = Wav(0.5, "click");
+    ASSERT_TRUE(music && other && click);
+    EXPECT_TRUE(music->Streamed());
+    EXPECT_FALSE(click->Streamed());
+    EXPECT_NE(music->Music(), nullptr) << "opened as a stream as it loaded";
+    EXPECT_FALSE(music->Decoded()) << "and not decoded";
+    EXPECT_EQ(click->Music(), nullptr);
+    EXPECT_TRUE(click->Decoded());
+
+    auto bg = AudioSystem::NewChannelKey();
+    auto second = AudioSystem::NewChannelKey();
+    auto ui = AudioSystem::NewChannelKey();
+    audio->Play(bg, "bgAudio", music, true, 0.5f);
+    audio->Play(ui, "uiAudio", click, false, 1.0f);
+    EXPECT_TRUE(audio->IsPlaying(bg));
+    EXPECT_TRUE(audio->IsPlaying(ui));
+    audio->Pause(bg);
+    EXPECT_TRUE(audio->IsPaused(bg));
+    EXPECT_TRUE(audio->IsPlaying(ui)) << "pausing the music leaves other channels";
+    audio->UnPause(bg);
+    EXPECT_TRUE(audio->IsPlaying(bg));
+    audio->SetVolume(bg, 0.25f);
+    audio->SetMasterVolume(0.5f);
+    EXPECT_TRUE(audio->IsPlaying(bg));
+
+    // A second long clip while the stream is taken plays decoded, on its own channel.
+    audio->Play(second, "voice", other, false, 1.0f);
+    EXPECT_TRUE(other->Decoded());
+    EXPECT_TRUE(audio->IsPlaying(second));
+    EXPECT_TRUE(audio->IsPlaying(bg));
+    EXPECT_FALSE(music->Decoded()) << "the streamed one still is not";
+    audio->Stop(second);
+    EXPECT_FALSE(audio->IsPlaying(second));
+    EXPECT_TRUE(audio->IsPlaying(bg)) << "stopping the decoded one leaves the stream";
+
+    // Once the stream is given up another long clip takes it.
+    audio->Stop(bg);
+    EXPECT_FALSE(audio->IsPlaying(bg));
+    audio->Play(second, "voice", other, true, 1.0f);
+    EXPECT_TRUE(audio->IsPlaying(second));
+    audio->Play(bg, "bgAudio", music, true, 1.0f);  // the stream is taken again: decoded
+    EXPECT_TRUE(audio->IsPlaying(bg));
+    EXPECT_TRUE(audio->IsPlaying(second));
+    audio->Release(second);
+    EXPECT_FALSE(audio->IsPlaying(second));
+    EXPECT_TRUE(audio->IsPlaying(bg));
+
+    // A channel that streamed plays a short clip as before.
+    audio->Play(bg, "bgAudio", click, true, 1.0f);
+    EXPECT_TRUE(audio->IsPlaying(bg));
+
+    int plays = 0, stops = 0;
+    for (const auto& e : audio->History()) (e.kind == AudioSystem::Event::Kind::Play ? plays : stops)++;
+    EXPECT_EQ(plays, 6);
+    EXPECT_EQ(stops, 2);
 }
 
 TEST_F(MixerTest, ClipWithoutSamplesKeepsTimeSilently) {
