@@ -229,7 +229,9 @@ def print_table(lines):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     ap.add_argument("build")
-    ap.add_argument("--only", nargs="*", default=[], help="benchmark programs to run")
+    ap.add_argument(
+        "--only", nargs="*", action="extend", default=[], help="benchmark programs to run"
+    )
     ap.add_argument("--table-only", action="store_true", help="reuse the last results")
     args = ap.parse_args()
     build = os.path.abspath(args.build)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/render/GpuMesh.h"
 #include "engine/render/Renderer.h"
 
 namespace bench {
@@ -27,6 +28,11 @@ struct HiddenGl {
 
   private:
     HiddenGl() {
+        // Statics end in the reverse order of their making, and the renderer's end clears
+        // the GPU mesh cache. Made here, the cache is complete before this is and so ends
+        // after it; made later (a mesh first drawn after the window), it would be gone when
+        // the renderer clears it at exit.
+        engine::GpuMesh::ClearCache();
         if (!std::getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -45,17 +45,8 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-using HiddenGl = bench::HiddenGl<1280, 720>;
+using Gl = bench::HiddenGl<1280, 720>;
 const fs::path Assets = JW_ASSETS_DIR;
-
-// The window, made after the mesh cache: statics go in reverse order, and the renderer's
-// end clears that cache.
-struct Gl {
-    static HiddenGl& Get() {
-        GpuMesh::ClearCache();
-        return HiddenGl::Get();
-    }
-};
 
 class BenchShell : public Component, public game::testkit::FakeShell {
   public:

@@ -143,14 +143,18 @@ void SprayTick(benchmark::State& state, bool window) {
     double washed = 0.0;
     int tick = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         m.Frames(5);
         m.Aim(tick++);
         m.cm->RestartTotals();  // never reaches the win
         if (window) glFinish();  // the frames' drawing is not the tick's
-        state.ResumeTiming();
+        // Timed by hand, the tick alone: the library's own pause and resume read the
+        // process's CPU time, which with the software renderer's threads costs microseconds
+        // inside the timing.
+        const auto start = std::chrono::steady_clock::now();
         m.pc->DrawRay(m.pc->SprayAngle());
         if (window) glFinish();  // the upload has really happened
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         washed += static_cast<double>(m.cm->DirtAmountTotal() - m.cm->DirtAmount());
     }
     const double ticks = static_cast<double>(tick);
@@ -166,11 +170,16 @@ void BM_SprayTickMission(benchmark::State& state) {
 void BM_SprayTickMissionWindow(benchmark::State& state) {
     SprayTick(state, true);
 }
-BENCHMARK(BM_SprayTickMission)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_SprayTickMission)
+    ->DenseRange(0, 7)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000)
+    ->UseManualTime();
 BENCHMARK(BM_SprayTickMissionWindow)
     ->DenseRange(0, 7)
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(400);
+    ->Iterations(400)
+    ->UseManualTime();
 
 // The fan's rays of the whole sweep, cast one after another in the mission's own world.
 void BM_RaycastMission(benchmark::State& state) {

@@ -22,6 +22,25 @@ unsigned gGlGeneration = 1;
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
+
+// Every upload reads tightly packed rows as long as the texture is wide. Textures are the
+// only code that unpacks pixels, so the state is set once per context and the row length
+// again only when a texture of another width comes: a spray tick's upload is then one bind
+// and one copy, not five calls.
+unsigned gUnpackGeneration = 0;  // context the state below was set in
+int gUnpackRowLength = 0;
+
+void UnpackRowsOf(int width) {
+    if (gUnpackGeneration != gGlGeneration) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+        gUnpackGeneration = gGlGeneration;
+        gUnpackRowLength = width;
+    } else if (gUnpackRowLength != width) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+        gUnpackRowLength = width;
+    }
+}
 }  // namespace
 
 TexelRect TexelRect::Union(const TexelRect& o) const {
@@ -300,7 +319,7 @@ void Texture::Upload() {
     _uploadedOnce = true;
     if (!gl) return;
 
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    UnpackRowsOf(_width);
     if (_gl == 0) {
         glGenTextures(1, &_gl);
         _glGeneration = gGlGeneration;
@@ -311,12 +330,10 @@ void Texture::Upload() {
     } else {
         glBindTexture(GL_TEXTURE_2D, _gl);
         if (!send.Empty()) {
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, _width);
             const std::uint8_t* first =
                 &_pixels[(static_cast<std::size_t>(send.y) * _width + send.x) * 4];
             glTexSubImage2D(GL_TEXTURE_2D, 0, send.x, send.y, send.w, send.h, GL_RGBA,
                             GL_UNSIGNED_BYTE, first);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
     }
     if (_samplerChanged) ApplySampler();
