@@ -311,7 +311,13 @@ struct Loop {
     bool shotTaken = false;  // --screenshot
     bool shown = false;      // a frame has been presented
     bool busy = true;        // scenes were loading or components starting last frame
+    long long releaseAt = -1;  // the frame that hands a settled load's free pages back
 };
+
+// A load's own garbage is free once it settles, but the frames after it still draw things
+// for the first time (pictures decoded as they are first sent, the driver building its
+// shader variants), which frees more: the pages go back once that has passed.
+constexpr long long FramesBeforeRelease = 30;
 
 // The first frame a player sees is a complete one: while the start-up is still loading
 // its scenes or starting what they made (a mission shortcut goes through the menus' scene
@@ -351,7 +357,7 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
     ++loop.frames;
     if (!SaveScriptShots(run)) loop.status = 1;
     const bool busy = engine.Scenes().IsLoading() || engine.Life().HasPendingStarts();
-    const bool settled = loop.busy && !busy;  // a load has settled in this frame
+    if (loop.busy && !busy) loop.releaseAt = loop.frames + FramesBeforeRelease;
     loop.busy = busy;
     if (StillStarting(run, loop)) return loop.status == 0;
     if (!loop.shown) {
@@ -372,8 +378,7 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
         return false;
     }
     run.platform->SwapBuffers();
-    // What the load freed goes back to the system, after the frame it made is shown.
-    if (settled) engine::memory::ReleaseFreePages();
+    if (loop.frames == loop.releaseAt) engine::memory::ReleaseFreePages();
     return loop.status == 0;
 }
 
