@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
@@ -81,6 +83,8 @@ Texture::Texture(const Texture& other)
     : _width(other._width),
       _height(other._height),
       _pixels(other._pixels),
+      _encoded(other._encoded),  // an undecoded file stays undecoded in the copy
+      _decodeFailed(other._decodeFailed),
       _dirty{0, 0, other._width, other._height},
       _filter(other._filter),
       _wrap(other._wrap) {}
@@ -89,6 +93,8 @@ Texture& Texture::operator=(const Texture& other) {
     if (this == &other) return *this;
     bool sameSize = _width == other._width && _height == other._height;
     _pixels = other._pixels;
+    _encoded = other._encoded;
+    _decodeFailed = other._decodeFailed;
     _filter = other._filter;
     _wrap = other._wrap;
     _samplerChanged = true;
@@ -104,71 +110,236 @@ Texture& Texture::operator=(const Texture& other) {
 
 namespace {
 
-// Why a PNG file must not reach the decoder, or empty. libpng trusts a chunk's length and,
-// fed by SDL's reader, spins for minutes over one that runs past the end of a 1 KB file;
-// a header may also ask for gigabytes of pixels. Files that are not PNG are left to SDL_image.
-std::string PngProblem(const std::filesystem::path& file) {
+// CRC-32 of PNG chunks (ISO 3309), eight bytes a step.
+struct CrcTables {
+    std::uint32_t t[8][256];
+    CrcTables() {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][n] = c;
+        }
+        for (std::uint32_t n = 0; n < 256; ++n)
+            for (int k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    }
+};
+
+std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
+    static const CrcTables tables;
+    const auto& t = tables.t;
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (; n >= 8; n -= 8, p += 8) {
+        const std::uint32_t a = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                     std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+        c = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^
+            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; --n, ++p) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
+
+bool IsPng(std::string_view bytes) {
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), PngSignature, 8) == 0;
+}
+
+// Why a PNG file must not reach the decoder, or empty; its size from the header. libpng
+// trusts a chunk's length and, fed by SDL's reader, spins for minutes over one that runs
+// past the end of a 1 KB file; a header may also ask for gigabytes of pixels. A critical
+// chunk whose checksum does not match would fail the decoder later; it is refused here,
+// while the file is being loaded, so a damaged picture is named at load like a missing one.
+std::string PngProblem(std::string_view bytes, int& width, int& height) {
     constexpr std::uint32_t MaxSide = 16384;
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    const std::uint64_t size = std::filesystem::file_size(file, ec);
-    unsigned char sig[8] = {};
-    if (!in || ec || !in.read(reinterpret_cast<char*>(sig), 8) ||
-        std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) != 0)
-        return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint64_t size = bytes.size();
     auto be32 = [](const unsigned char* p) {
         return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
                std::uint32_t(p[3]);
     };
+    bool data = false;
+    std::uint64_t rawBytes = 0, packed = 0;
     for (std::uint64_t at = 8; at + 12 <= size;) {
-        unsigned char head[16] = {};
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(head), 8)) return "cannot be read";
+        const unsigned char* head = b + at;
         const std::uint64_t length = be32(head);
         if (at + 12 + length > size) return "a chunk runs past the end of the file";
+        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
         if (at == 8) {
-            if (std::memcmp(head + 4, "IHDR", 4) != 0 || length < 8 ||
-                !in.read(reinterpret_cast<char*>(head + 8), 8))
-                return "no image header";
+            if (type != "IHDR" || length < 8) return "no image header";
             const std::uint32_t w = be32(head + 8), h = be32(head + 12);
             if (w == 0 || h == 0 || w > MaxSide || h > MaxSide)
                 return "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            if (length != 13) return "no image header";
+            const unsigned depth = head[16], colour = head[17];
+            const bool known =
+                (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+                (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+                ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
+            if (!known) return "an unknown pixel format";
+            const unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+            // At least a filter byte a row and the pixels' bits, whether interlaced or not.
+            rawBytes = h + std::uint64_t(w) * h * channels * depth / 8;
         }
-        if (std::memcmp(head + 4, "IEND", 4) == 0) return {};
+        // Critical chunks have an upper-case first letter; the decoder only warns about
+        // an ancillary one and skips it.
+        const bool critical = (head[4] & 0x20) == 0;
+        if (critical && Crc32(head + 4, static_cast<std::size_t>(length) + 4) !=
+                            be32(head + 8 + length)) {
+            const bool named = std::all_of(type.begin(), type.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            });
+            return "the checksum of " + (named ? "its " + std::string(type) + " chunk" : "a chunk") +
+                   " does not match (the file is damaged)";
+        }
+        if (type == "IDAT") {
+            data = true;
+            packed += length;
+        }
+        if (type == "IEND") {
+            if (!data) return "no image data";
+            // Deflate packs at most 1032 bytes into one: less data cannot hold the picture
+            // its header promises (and would have the decoder fill gigabytes for nothing).
+            if (packed * 1032 + 1032 < rawBytes)
+                return "too little image data for " + std::to_string(width) + " x " +
+                       std::to_string(height) + " pixels";
+            return {};
+        }
         at += 12 + length;
     }
     // Without its end chunk the decoder reads on past the end of the file, and stalls too.
     return "cut short before its end";
 }
 
+// The whole file, or nothing with the reason. Pictures are read whole (and a PNG kept so
+// until it is decoded), so anything far past any real picture is refused.
+std::optional<std::string> ReadAll(const std::filesystem::path& file, std::string& why) {
+    constexpr std::uintmax_t MaxBytes = 256u << 20;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        why = std::filesystem::exists(file, ec) ? "not a file" : "no such file";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!in || ec) {
+        why = "cannot be opened";
+        return std::nullopt;
+    }
+    if (size > MaxBytes) {
+        why = "larger than " + std::to_string(MaxBytes >> 20) + " MB";
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        why = "cannot be read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// SDL_image's picture as RGBA8, bottom row first, into `out` (w * h * 4 bytes); false with
+// the reason.
+bool DecodeInto(SDL_RWops* rw, const std::string& type, std::vector<std::uint8_t>& out, int& w,
+                int& h, std::string& why) {
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type.empty() ? nullptr : type.c_str());
+    if (!loaded) {
+        why = IMG_GetError();
+        return false;
+    }
+    SDL_Surface* rgba = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) {
+            why = std::string("cannot convert: ") + SDL_GetError();
+            return false;
+        }
+    }
+    w = rgba->w;
+    h = rgba->h;
+    const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    out.clear();
+    out.reserve(row * static_cast<std::size_t>(h));
+    for (int y = h - 1; y >= 0; --y)  // file row 0 is the top: it becomes y = h - 1
+        out.insert(out.end(), src + static_cast<std::size_t>(y) * rgba->pitch,
+                   src + static_cast<std::size_t>(y) * rgba->pitch + row);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
 }  // namespace
 
+Texture::Texture(int width, int height, std::shared_ptr<const Encoded> encoded)
+    : _width(width), _height(height), _encoded(std::move(encoded)) {
+    _dirty = {0, 0, _width, _height};
+}
+
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
-    if (auto why = PngProblem(file); !why.empty()) {
+    std::string why;
+    auto bytes = ReadAll(file, why);
+    if (!bytes) {
         Log::Error("Texture::LoadFile(): cannot read " + file.string() + ": " + why);
         return nullptr;
     }
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) {
-        Log::Error("Texture::LoadFile(): cannot read " + file.string() + ": " + IMG_GetError());
+    if (IsPng(*bytes)) {
+        int w = 0, h = 0;
+        if (auto problem = PngProblem(*bytes, w, h); !problem.empty()) {
+            Log::Error("Texture::LoadFile(): cannot read " + file.string() + ": " + problem);
+            return nullptr;
+        }
+        auto encoded = std::make_shared<Encoded>(Encoded{file, std::move(*bytes)});
+        return std::shared_ptr<Texture>(new Texture(w, h, std::move(encoded)));
+    }
+    // Anything else SDL_image reads is decoded at once.
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    const std::string ext = file.extension().string();
+    if (!rw || !DecodeInto(rw, ext.empty() ? "" : ext.substr(1), pixels, w, h, why)) {
+        if (!rw) why = SDL_GetError();
+        Log::Error("Texture::LoadFile(): cannot read " + file.string() + ": " + why);
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log::Error("Texture::LoadFile(): cannot convert " + file.string() + ": " + SDL_GetError());
-        return nullptr;
-    }
-    auto tex = std::make_shared<Texture>(rgba->w, rgba->h);
-    const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-    const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
-    for (int y = 0; y < rgba->h; ++y)  // file row 0 is the top: it becomes y = h - 1
-        std::memcpy(tex->_pixels.data() + (rgba->h - 1 - y) * row, src + y * rgba->pitch, row);
-    SDL_FreeSurface(rgba);
+    auto tex = std::shared_ptr<Texture>(new Texture(w, h, nullptr));
+    tex->_pixels = std::move(pixels);
     return tex;
 }
 
+bool Texture::DecodeNow() const {
+    std::shared_ptr<const Encoded> encoded = std::move(_encoded);
+    _encoded.reset();
+    std::string why;
+    int w = 0, h = 0;
+    const std::string& bytes = encoded->bytes;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    bool ok = rw && DecodeInto(rw, "PNG", _pixels, w, h, why);
+    if (!rw) why = SDL_GetError();
+    if (ok && (w != _width || h != _height)) {
+        ok = false;
+        why = "decoded at " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels, not the header's " + std::to_string(_width) + " x " +
+              std::to_string(_height);
+    }
+    if (!ok) {
+        Log::Error("Texture: cannot decode " + encoded->file.string() + ": " + why +
+                   "; it shows as transparent black");
+        _pixels.assign(static_cast<std::size_t>(_width) * _height * 4, 0);
+        _decodeFailed = true;
+    }
+    return ok;
+}
+
+void Texture::DropEncoded() {
+    if (!_encoded) return;
+    _encoded.reset();
+    _pixels.assign(static_cast<std::size_t>(_width) * _height * 4, 0);
+}
+
 bool Texture::SavePng(const std::filesystem::path& file) const {
+    Decode();
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!s) {
@@ -197,12 +368,14 @@ void Texture::SetPixel(int x, int y, glm::vec4 rgba) {
 
 Texture::Rgba8 Texture::GetPixel8(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return {0, 0, 0, 0};
+    Decode();
     const std::uint8_t* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
 void Texture::SetPixel8(int x, int y, Rgba8 rgba) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    Decode();
     std::memcpy(&_pixels[(static_cast<std::size_t>(y) * _width + x) * 4], rgba.data(), 4);
     Touch(x, y);
 }
@@ -227,11 +400,13 @@ void Texture::Touch(int x, int y) {
 }
 
 bool Texture::SetPixels(const std::vector<std::uint8_t>& rgba) {
-    if (rgba.size() != _pixels.size()) {
+    if (rgba.size() != static_cast<std::size_t>(_width) * _height * 4) {
         Log::Error("Texture::SetPixels(): got " + std::to_string(rgba.size()) + " bytes for a " +
                    std::to_string(_width) + "x" + std::to_string(_height) + " texture");
         return false;
     }
+    _encoded.reset();
+    _decodeFailed = false;
     _pixels = rgba;
     MarkChanged({0, 0, _width, _height});
     return true;
@@ -262,6 +437,8 @@ bool Texture::CopyRect(const Texture& src, TexelRect from, int toX, int toY) {
     from.w = std::min({from.w, src._width - from.x, _width - toX});
     from.h = std::min({from.h, src._height - from.y, _height - toY});
     if (from.Empty()) return false;
+    src.Decode();
+    Decode();
     const std::size_t row = static_cast<std::size_t>(from.w) * 4;
     // Within one texture, copy upward rows last-first so no source row is overwritten early.
     bool backwards = &src == this && toY > from.y;
@@ -281,10 +458,12 @@ bool Texture::CopyPixelsFrom(const Texture& other) {
         Log::Error("Texture::CopyPixelsFrom(): size mismatch");
         return false;
     }
-    return SetPixels(other._pixels);
+    return SetPixels(other.GetPixels());
 }
 
 void Texture::Fill(Rgba8 rgba) {
+    DropEncoded();
+    _decodeFailed = false;
     for (std::size_t i = 0; i < _pixels.size(); i += 4) std::memcpy(&_pixels[i], rgba.data(), 4);
     MarkChanged({0, 0, _width, _height});
 }
@@ -319,6 +498,7 @@ void Texture::Upload() {
     _uploadedOnce = true;
     if (!gl) return;
 
+    Decode();  // a loaded picture is decoded when it is first sent
     UnpackRowsOf(_width);
     if (_gl == 0) {
         glGenTextures(1, &_gl);

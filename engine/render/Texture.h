@@ -6,6 +6,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -36,8 +37,19 @@ class Texture {
     Texture& operator=(const Texture& other);
 
     // PNG (or anything SDL_image reads); rows flipped so the file's bottom row is y = 0.
-    // Nullptr, with a log line, when the file is missing or unreadable.
+    // Nullptr, with a log line, when the file is missing or unreadable, or when a PNG's
+    // structure is damaged (chunks cut short or past the end, a critical chunk whose
+    // checksum does not match, no end chunk, an absurd size). A PNG that passes is decoded
+    // only when its pixels are first read or sent to the GPU (most pictures of a start are
+    // never shown): if its image data then turns out not to decode, a log line names the
+    // file and the texture stays transparent black at the file's size. (Decoding on a
+    // first read from a const method: like all of Texture, for one thread at a time.)
     static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file);
+    // Decodes a lazily loaded file now (nothing to do otherwise). False when the pixels
+    // are not the file's because its image data did not decode.
+    bool Decode() const { return _encoded ? DecodeNow() : !_decodeFailed; }
+    // True while a loaded file's pixels are still waiting to be decoded.
+    bool DecodePending() const { return _encoded != nullptr; }
     // Writes the pixels as PNG, top row first; false with a log line on failure.
     bool SavePng(const std::filesystem::path& file) const;
 
@@ -51,7 +63,10 @@ class Texture {
     void SetPixel8(int x, int y, Rgba8 rgba);
 
     // Whole-texture block copies, width * height RGBA8 texels, bottom row first.
-    const std::vector<std::uint8_t>& GetPixels() const { return _pixels; }
+    const std::vector<std::uint8_t>& GetPixels() const {
+        Decode();
+        return _pixels;
+    }
     // False (and nothing changes) when the size does not match.
     bool SetPixels(const std::vector<std::uint8_t>& rgba);
     // Copies every texel of a texture of the same size; false otherwise.
@@ -60,7 +75,10 @@ class Texture {
     // both textures; false when nothing is left after clipping.
     bool CopyRect(const Texture& src, TexelRect from, int toX, int toY);
     void Fill(Rgba8 rgba);
-    std::uint8_t* Data() { return _pixels.data(); }  // raw access: call MarkChanged after
+    std::uint8_t* Data() {  // raw access: call MarkChanged after
+        Decode();
+        return _pixels.data();
+    }
     void MarkChanged(TexelRect rect);
 
     TextureFilter Filter() const { return _filter; }
@@ -91,12 +109,23 @@ class Texture {
     static bool GlAvailable();
 
   private:
+    // A PNG file's bytes, kept until its pixels are needed; copies of a texture share them.
+    struct Encoded {
+        std::filesystem::path file;
+        std::string bytes;
+    };
+    Texture(int width, int height, std::shared_ptr<const Encoded> encoded);
+    bool DecodeNow() const;
+    void DropEncoded();  // every texel is about to be overwritten
     void Touch(int x, int y);
     void ApplySampler();
 
     int _width;
     int _height;
-    std::vector<std::uint8_t> _pixels;
+    // Empty while _encoded waits to be decoded (decoding is a first read, hence mutable).
+    mutable std::vector<std::uint8_t> _pixels;
+    mutable std::shared_ptr<const Encoded> _encoded;
+    mutable bool _decodeFailed = false;
     TexelRect _dirty;
     TexelRect _lastUpload;
     bool _uploadedOnce = false;

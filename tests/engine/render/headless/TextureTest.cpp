@@ -23,6 +23,48 @@ class TextureTest : public ::testing::Test {
     void TearDown() override { Log::SetQuiet(false); }
 };
 
+// Bytes of a file, and a chunk-level view of a PNG for damaging it on purpose.
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::uint32_t Be32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(b[at + k]);
+    return v;
+}
+
+void PutBe32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>(v >> (24 - 8 * k));
+}
+
+// Where the first chunk of `type` starts (its length field), or npos.
+std::size_t FindChunk(const std::string& b, const char* type) {
+    for (std::size_t at = 8; at + 12 <= b.size(); at += 12 + Be32(b, at))
+        if (b.compare(at + 4, 4, type) == 0) return at;
+    return std::string::npos;
+}
+
+// A plain bitwise CRC-32, to write checksums the loader accepts.
+std::uint32_t SlowCrc(const std::string& b, std::size_t at, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = at; i < at + n; ++i) {
+        c ^= static_cast<unsigned char>(b[i]);
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void FixCrc(std::string& b, std::size_t chunk) {
+    const std::uint32_t length = Be32(b, chunk);
+    PutBe32(b, chunk + 8 + length, SlowCrc(b, chunk + 4, length + 4));
+}
+
 TEST_F(TextureTest, PixelReadWriteAndOutOfRange) {
     Texture t(4, 3, {1, 2, 3, 4});
     EXPECT_EQ(t.GetPixel8(3, 2), (Texture::Rgba8{1, 2, 3, 4}));
@@ -209,6 +251,17 @@ TEST_F(TextureTest, PngHeadersThatWouldStallOrFloodTheDecoderAreRefused) {
         {"cut inside a chunk", [&](std::string& b) { b.resize(43); }, "cut short before its end"},
         {"cut before the end chunk", [&](std::string& b) { b.resize(b.size() - 12); },
          "cut short before its end"},
+        // A few bytes that would have the decoder fill a gigabyte: deflate packs at most
+        // 1032 bytes into one.
+        {"more pixels than its data holds", [&](std::string& b) {
+             be32(b, 16, 16000);
+             be32(b, 20, 16000);
+             FixCrc(b, 8);
+         }, "too little image data for 16000 x 16000 pixels"},
+        {"an unknown pixel format", [&](std::string& b) {
+             b[25] = 5;
+             FixCrc(b, 8);
+         }, "an unknown pixel format"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -223,6 +276,185 @@ TEST_F(TextureTest, PngHeadersThatWouldStallOrFloodTheDecoderAreRefused) {
     }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
     EXPECT_NE(Texture::LoadFile(file), nullptr) << "the undamaged file still loads";
+    Log::RemoveListener(id);
+}
+
+
+// A 5 x 3 picture, every texel different, saved as `name` in `dir`.
+Texture Pattern() {
+    Texture t(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            t.SetPixel8(x, y, {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(80 * y),
+                               static_cast<std::uint8_t>(x + y), 255});
+    return t;
+}
+
+TEST_F(TextureTest, ALoadedPngIsDecodedByItsFirstUseOnly) {
+    ::testkit::ScratchDir dir("jw-render");
+    const Texture want = Pattern();
+    ASSERT_TRUE(want.SavePng(dir / "p.png"));
+    struct Row {
+        const char* use;
+        std::function<void(Texture&)> first;
+        bool decodes;
+        Texture::Rgba8 at21;  // texel (2, 1) afterwards
+    };
+    const Texture::Rgba8 file21 = want.GetPixel8(2, 1);
+    const Row rows[] = {
+        {"size", [](Texture& t) { EXPECT_EQ(t.Width() * 10 + t.Height(), 53); }, false, file21},
+        {"upload without GL", [](Texture& t) { t.Upload(); }, false, file21},
+        {"GetPixel8", [&](Texture& t) { EXPECT_EQ(t.GetPixel8(4, 2), want.GetPixel8(4, 2)); },
+         true, file21},
+        {"GetPixel", [&](Texture& t) { EXPECT_FLOAT_EQ(t.GetPixel(1, 0).r, 40.0f / 255.0f); }, true,
+         file21},
+        {"GetPixels", [&](Texture& t) { EXPECT_EQ(t.GetPixels(), want.GetPixels()); }, true, file21},
+        {"Data", [](Texture& t) { EXPECT_EQ(t.Data()[4], 40); }, true, file21},
+        {"SetPixel8 elsewhere", [](Texture& t) { t.SetPixel8(0, 0, {9, 9, 9, 9}); }, true, file21},
+        {"SetPixel8 here", [](Texture& t) { t.SetPixel8(2, 1, {9, 9, 9, 9}); }, true, {9, 9, 9, 9}},
+        {"CopyRect into it", [](Texture& t) { t.CopyRect(Texture(1, 1, {7, 7, 7, 7}), {0, 0, 1, 1}, 0, 0); },
+         true, file21},
+        {"CopyRect within it", [](Texture& t) { t.CopyRect(t, {2, 1, 1, 1}, 0, 0); }, true, file21},
+        {"SavePng", [&](Texture& t) {
+             ASSERT_TRUE(t.SavePng(dir / "again.png"));
+             EXPECT_EQ(Texture::LoadFile(dir / "again.png")->GetPixels(), want.GetPixels());
+         }, true, file21},
+        {"Fill", [](Texture& t) { t.Fill({1, 2, 3, 4}); }, false, {1, 2, 3, 4}},
+        {"SetPixels", [](Texture& t) { t.SetPixels(std::vector<std::uint8_t>(5 * 3 * 4, 6)); }, false,
+         {6, 6, 6, 6}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.use);
+        auto t = Texture::LoadFile(dir / "p.png");
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->DecodePending());
+        row.first(*t);
+        // Fill and SetPixels overwrite every texel: nothing is left to decode either way.
+        const bool overwritten = std::string(row.use) == "Fill" || std::string(row.use) == "SetPixels";
+        EXPECT_EQ(t->DecodePending(), !row.decodes && !overwritten);
+        EXPECT_EQ(t->GetPixel8(2, 1), row.at21);
+        EXPECT_TRUE(t->Decode());
+    }
+}
+
+TEST_F(TextureTest, CopiesOfALoadedPngDecodeOnTheirOwnAndTheFileIsReadOnce) {
+    ::testkit::ScratchDir dir("jw-render");
+    const Texture want = Pattern();
+    ASSERT_TRUE(want.SavePng(dir / "p.png"));
+    auto loaded = Texture::LoadFile(dir / "p.png");
+    ASSERT_TRUE(loaded);
+    // The bytes were read at load: the file going away afterwards changes nothing.
+    std::filesystem::remove(dir / "p.png");
+    Texture copy(*loaded);
+    Texture assigned(1, 1);
+    assigned = *loaded;
+    const Texture source(*loaded);
+    EXPECT_TRUE(copy.DecodePending());
+    EXPECT_TRUE(assigned.DecodePending());
+    copy.SetPixel8(0, 0, {1, 1, 1, 1});
+    EXPECT_TRUE(loaded->DecodePending()) << "the original waits for its own first use";
+    EXPECT_EQ(loaded->GetPixels(), want.GetPixels());
+    EXPECT_EQ(assigned.GetPixels(), want.GetPixels());
+    EXPECT_EQ(copy.GetPixel8(0, 0), (Texture::Rgba8{1, 1, 1, 1}));
+    EXPECT_EQ(copy.GetPixel8(4, 2), want.GetPixel8(4, 2));
+    Texture other(5, 3);
+    EXPECT_TRUE(other.CopyPixelsFrom(source));
+    EXPECT_EQ(other.GetPixels(), want.GetPixels());
+}
+
+TEST_F(TextureTest, DamageInsideAPngIsRefusedAtLoadWhereTheChecksumsShowIt) {
+    ::testkit::ScratchDir dir("jw-render");
+    const auto file = dir / "p.png";
+    ASSERT_TRUE(Pattern().SavePng(file));
+    const std::string good = ReadBytes(file);
+    const std::size_t idat = FindChunk(good, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::vector<std::string> lines;
+    int id = Log::AddListener([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+    struct Row {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* why;  // nullptr: it still loads
+    };
+    const Row rows[] = {
+        {"a byte of the image data flipped", [&](std::string& b) { b[idat + 10] ^= 0x10; },
+         "the checksum of its IDAT chunk does not match"},
+        {"the header's checksum", [&](std::string& b) { b[8 + 8 + 13] ^= 1; },
+         "the checksum of its IHDR chunk does not match"},
+        {"a chunk type scrambled", [&](std::string& b) { b[idat + 4] = '\x01'; },
+         "the checksum of a chunk does not match"},
+        {"no image data at all", [&](std::string& b) { b.erase(idat, 12 + Be32(b, idat)); },
+         "no image data"},
+        // The decoder itself only warns about a damaged ancillary chunk and skips it.
+        {"a damaged text chunk", [&](std::string& b) {
+             b.insert(idat, std::string("\0\0\0\x05tEXtab\0cd\x7f\x7f\x7f\x7f", 17));
+         }, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = good;
+        row.damage(bytes);
+        WriteBytes(file, bytes);
+        lines.clear();
+        auto t = Texture::LoadFile(file);
+        if (!row.why) {
+            ASSERT_TRUE(t);
+            EXPECT_TRUE(t->Decode());
+            EXPECT_EQ(t->GetPixels(), Pattern().GetPixels());
+            continue;
+        }
+        EXPECT_EQ(t, nullptr);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(row.why), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+    }
+    // Past any real picture: refused without reading it.
+    WriteBytes(file, good);
+    std::filesystem::resize_file(file, (256u << 20) + 1);
+    lines.clear();
+    EXPECT_EQ(Texture::LoadFile(file), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("larger than 256 MB"), std::string::npos) << lines[0];
+    // A folder where the picture should be.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    lines.clear();
+    EXPECT_EQ(Texture::LoadFile(file), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+    Log::RemoveListener(id);
+}
+
+TEST_F(TextureTest, ImageDataThatDoesNotDecodeIsNamedAtFirstUseAndLeavesTransparentBlack) {
+    ::testkit::ScratchDir dir("jw-render");
+    const auto file = dir / "p.png";
+    ASSERT_TRUE(Pattern().SavePng(file));
+    std::string bytes = ReadBytes(file);
+    const std::size_t idat = FindChunk(bytes, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    // Checksums that hold over a stream that is not zlib: only decoding can tell.
+    for (std::size_t i = idat + 8; i < idat + 8 + Be32(bytes, idat); ++i) bytes[i] = '\x55';
+    FixCrc(bytes, idat);
+    WriteBytes(file, bytes);
+    std::vector<std::string> lines;
+    int id = Log::AddListener([&](LogLevel level, std::string_view t) {
+        if (level == LogLevel::Error) lines.emplace_back(t);
+    });
+    auto t = Texture::LoadFile(file);
+    ASSERT_TRUE(t) << "the file's structure is sound";
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(t->GetPixel8(2, 1), (Texture::Rgba8{0, 0, 0, 0}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot decode " + file.string()), std::string::npos) << lines[0];
+    EXPECT_FALSE(t->Decode());
+    EXPECT_EQ(t->Width(), 5);
+    EXPECT_EQ(t->GetPixels(), std::vector<std::uint8_t>(5 * 3 * 4, 0));
+    t->SetPixel8(1, 1, {1, 2, 3, 4});
+    t->Upload();
+    EXPECT_EQ(lines.size(), 1u) << "said once";
+    // Painting over all of it makes it whole again.
+    t->Fill({5, 5, 5, 5});
+    EXPECT_TRUE(t->Decode());
     Log::RemoveListener(id);
 }
 
