@@ -70,6 +70,7 @@ AudioSystem::~AudioSystem() {
             Mix_HaltChannel(v->mixChannel);
     _voices.clear();
     if (_mode == Mode::Mixer) CloseMixer();
+    if (_holdsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (s_current == this) s_current = _previous;
 }
 
@@ -104,7 +105,10 @@ bool AudioSystem::OpenMixer() {
     if (Mix_OpenAudio(MixRate, MIX_DEFAULT_FORMAT, 2, MixChunkSize) != 0) {
         std::string why = Mix_GetError();
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Not SDL_QuitSubSystem yet: it joins SDL's device watcher, which sleeps in 100 ms
+        // steps, and a start on a machine without sound would wait that out. It goes with
+        // this system instead, as it would after a device was opened.
+        _holdsSdlAudio = true;
         return fallBack(why);
     }
     _mixChannels = Mix_AllocateChannels(InitialMixChannels);

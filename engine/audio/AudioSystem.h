@@ -118,6 +118,7 @@ class AudioSystem {
     Engine* _engine = nullptr;
     int _hook = 0;
     AudioSystem* _previous = nullptr;
+    bool _holdsSdlAudio = false;  // SDL's audio kept up after a failed open, until the end
 };
 
 }  // namespace engine

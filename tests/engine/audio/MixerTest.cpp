@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -177,6 +178,36 @@ TEST(MixerReopen, ClipsDecodeAgainForANewDevice) {
     }
     EXPECT_FALSE(AudioSystem::MixerOpen());
     EXPECT_EQ(clip->Chunk(), nullptr);
+    Log::SetQuiet(false);
+}
+
+
+// A device that does not open leaves the program silent, and SDL's audio stays up until the
+// system goes (quitting it at once would wait out SDL's device watcher at every start).
+TEST(MixerFailure, AFailedOpenHoldsSdlAudioUntilTheSystemGoes) {
+    Log::SetQuiet(true);
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "SDL's audio is already up";
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    const bool alsa = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (alsa) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ::unsetenv("SDL_AUDIODRIVER");
+    if (!alsa) GTEST_SKIP() << "no ALSA driver in this SDL";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+        ::setenv("AUDIODEV", "jw-no-such-device", 1);
+        {
+            AudioSystem audio(AudioSystem::Mode::Auto);
+            ::unsetenv("SDL_AUDIODRIVER");
+            ::unsetenv("AUDIODEV");
+            if (!audio.IsSilent()) GTEST_SKIP() << "the device opened after all";
+            EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "held while the system lives";
+            EXPECT_FALSE(AudioSystem::MixerOpen());
+            AudioSystem second(AudioSystem::Mode::Auto);
+            EXPECT_TRUE(second.IsSilent());
+        }
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "every failed open gave SDL's audio back";
+    }
     Log::SetQuiet(false);
 }
 
