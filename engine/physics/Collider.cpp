@@ -68,7 +68,7 @@ glm::vec2 Collider::TextureCoordAt(int, glm::vec3) const {
 std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(glm::vec3 scale) {
     _builtCenter = center;
     _builtSize = size;
-    glm::vec3 half = glm::abs(size * scale) * 0.5f;
+    glm::vec3 half = glm::abs(size.Value() * scale) * 0.5f;
     if (!std::isfinite(half.x + half.y + half.z)) {
         Log::Error("BoxCollider::MakeShape(): size or scale is not finite on " +
                    GetGameObject()->HierarchyPath());
@@ -80,7 +80,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(glm::vec3 scale) {
 }
 
 bool BoxCollider::FieldsChanged() const {
-    return center != _builtCenter || size != _builtSize;
+    return center.Value() != _builtCenter || size.Value() != _builtSize;
 }
 
 // --- MeshCollider ---

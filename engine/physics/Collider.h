@@ -15,6 +15,21 @@ namespace engine {
 class PhysicsWorld;
 struct ColliderBody;
 
+// A public collider field that counts its writes (Collider::FieldWrites), so a query finds
+// out whether any collider changed without looking at each. Reads convert to the value.
+template <class T>
+class ColliderField {
+  public:
+    ColliderField(const T& value = T()) : _value(value) {}
+    ColliderField& operator=(const T& value);
+    ColliderField& operator=(const ColliderField& other) { return *this = other._value; }
+    operator const T&() const { return _value; }
+    const T& Value() const { return _value; }
+
+  private:
+    T _value;
+};
+
 // A static shape the physics world knows about, placed by its object's transform (world
 // position, rotation and lossy scale). It is in the world while it is enabled and its
 // object is active in the hierarchy, and leaves it when disabled or destroyed.
@@ -23,7 +38,10 @@ class Collider : public Component {
     ~Collider() override;
 
     // 0..31; queries filter by a mask of layers.
-    int layer = 0;
+    ColliderField<int> layer = 0;
+
+    // Counts writes of every collider's fields and shape changes, in any world.
+    static std::uint64_t FieldWrites() { return _fieldWrites; }
 
     // The world this collider is in, or nullptr while it is not in one.
     PhysicsWorld* World() const { return _world; }
@@ -52,11 +70,18 @@ class Collider : public Component {
     // Public fields that shape the collider differ from the built shape.
     virtual bool FieldsChanged() const { return false; }
     // The shape must be rebuilt at the next sync.
-    void MarkShapeDirty() { _shapeDirty = true; }
+    void MarkShapeDirty() {
+        _shapeDirty = true;
+        ++_fieldWrites;
+    }
 
   private:
     friend class PhysicsWorld;
     friend struct ColliderAccess;
+    template <class T>
+    friend class ColliderField;
+
+    static inline std::uint64_t _fieldWrites = 0;
 
     PhysicsWorld* _world = nullptr;
     std::unique_ptr<ColliderBody> _body;
@@ -66,8 +91,8 @@ class Collider : public Component {
 // A box around `center` (local frame) with edge lengths `size` (before scale).
 class BoxCollider final : public Collider {
   public:
-    glm::vec3 center{0.0f};
-    glm::vec3 size{1.0f};
+    ColliderField<glm::vec3> center{glm::vec3(0.0f)};
+    ColliderField<glm::vec3> size{glm::vec3(1.0f)};
 
     // "center", "size" (and "layer").
     void ReadFields(FieldReader& reader) override;
@@ -109,5 +134,12 @@ class MeshCollider final : public Collider {
   private:
     std::shared_ptr<Geometry> _geometry;
 };
+
+template <class T>
+ColliderField<T>& ColliderField<T>::operator=(const T& value) {
+    _value = value;
+    ++Collider::_fieldWrites;
+    return *this;
+}
 
 }  // namespace engine

@@ -29,7 +29,8 @@ void ReadChecked(FieldReader& reader, const char* field, float& value, Ok ok, co
     }
 }
 
-void ReadFiniteVec3(FieldReader& reader, const char* field, glm::vec3& value) {
+template <class Vec3>
+void ReadFiniteVec3(FieldReader& reader, const char* field, Vec3& value) {
     glm::vec3 read = value;
     if (!reader.Read(field, read)) return;
     if (Finite(read)) {

@@ -5,9 +5,11 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletCollisionCommon.h>
 
+#include <atomic>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -39,6 +41,8 @@ struct ColliderBody {
     bool inWorld = false;
 };
 
+struct MeshRayTree;
+
 // A mesh collider's own copy of its triangles, shared by the shapes built from it.
 struct MeshCollider::Geometry {
     std::vector<btScalar> positions;  // x, y, z per vertex
@@ -46,6 +50,10 @@ struct MeshCollider::Geometry {
     std::vector<glm::vec2> uvs;       // empty, or one per vertex
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
+    // The ray query's own hierarchy, built on the first ray against the mesh.
+    mutable std::atomic<const MeshRayTree*> rayTree{nullptr};
+    mutable std::shared_ptr<const MeshRayTree> ownedRayTree;  // shared: the type is private
+    mutable std::mutex rayTreeMutex;
 
     std::size_t TriangleCount() const { return indices.size() / 3; }
     // (0, 0) without texture coordinates or for a triangle out of range.
@@ -56,6 +64,23 @@ struct MeshCollider::Geometry {
         return bary.x * uvs[t[0]] + bary.y * uvs[t[1]] + bary.z * uvs[t[2]];
     }
 };
+
+// Nearest triangle along a segment, in a mesh's own unscaled frame.
+struct MeshRayHit {
+    float fraction = 1.0f;  // of the segment; the limit asked for while nothing is hit
+    int triangle = -1;
+    glm::vec3 bary{0.0f};    // of the hit point in the triangle
+    glm::vec3 normal{0.0f};  // the triangle's face normal, not normalised
+};
+// Triangles hit from `from` toward `to`, up to `maxFraction` of the way (inclusive). The
+// mesh's hierarchy is walked nearer child first and what lies beyond the best hit so far is
+// skipped; the answer is the one Bullet's own walk of it gives.
+MeshRayHit RaycastMesh(const MeshCollider::Geometry& g, glm::vec3 from, glm::vec3 to,
+                       float maxFraction);
+// The same through Bullet's walk, which visits every node the segment meets in node order;
+// the reference for the walk above.
+MeshRayHit RaycastMeshInNodeOrder(const MeshCollider::Geometry& g, glm::vec3 from, glm::vec3 to,
+                                  float maxFraction);
 
 // The shape a mesh collider hands to the world: scaled, and holding its geometry alive.
 struct ScaledMeshShape final : btScaledBvhTriangleMeshShape {

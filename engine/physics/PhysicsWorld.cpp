@@ -53,7 +53,7 @@ int ValidLayer(const Collider& c) {
 
 // Nearest hit of a ray against the shapes the broadphase hands over. Boxes and meshes are
 // intersected here rather than by Bullet's convex ray cast, whose answers are only
-// approximate on box faces; the mesh walk still goes through Bullet's hierarchy.
+// approximate on box faces; meshes go through RaycastMesh (MeshRaycast.cpp).
 struct RayQuery final : btBroadphaseRayCallback {
     glm::vec3 origin{0.0f};
     glm::vec3 dir{0.0f};
@@ -63,6 +63,36 @@ struct RayQuery final : btBroadphaseRayCallback {
 
     bool found = false;
     RaycastHit hit;
+
+    // The broadphase's two trees walked as its own ray test walks them (so colliders are met
+    // in the same order, which settles equal distances), with a reused stack instead of one
+    // allocated a call, and subtrees the ray enters only beyond the best hit so far skipped:
+    // nothing in them could be taken.
+    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack) {
+        const btVector3 from = ToBt(origin);
+        const float slack = 1e-4f * length;
+        for (const btDbvt& set : broadphase.m_sets) {
+            if (!set.m_root) continue;
+            stack.clear();
+            stack.push_back(set.m_root);
+            while (!stack.empty()) {
+                const btDbvtNode* node = stack.back();
+                stack.pop_back();
+                const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+                btScalar enter = 1.0f;
+                if (!btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, enter, 0.0f,
+                                m_lambda_max))
+                    continue;
+                if (enter > Best() + slack) continue;
+                if (node->isinternal()) {
+                    stack.push_back(node->childs[0]);
+                    stack.push_back(node->childs[1]);
+                } else {
+                    process(static_cast<const btBroadphaseProxy*>(node->data));
+                }
+            }
+        }
+    }
 
     bool process(const btBroadphaseProxy* proxy) override {
         if (!(std::uint32_t(proxy->m_collisionFilterGroup) & mask)) return true;
@@ -119,50 +149,15 @@ struct RayQuery final : btBroadphaseRayCallback {
         Accept(enter, ToGlm(t.getBasis() * ToBt(n)), collider);
     }
 
-    struct TriangleTest final : btTriangleCallback {
-        glm::vec3 from{0.0f}, delta{0.0f};
-        float best = 1.0f;  // fraction of the local segment
-        int triangle = -1;
-        glm::vec3 bary{0.0f};
-        glm::vec3 normal{0.0f};
-
-        void processTriangle(btVector3* v, int, int index) override {
-            glm::vec3 v0 = ToGlm(v[0]), e1 = ToGlm(v[1]) - v0, e2 = ToGlm(v[2]) - v0;
-            glm::vec3 p = cross(delta, e2);
-            float det = dot(e1, p);
-            float scale = glm::length(e1) * glm::length(e2) * glm::length(delta);
-            if (!(std::abs(det) > 1e-7f * scale)) return;  // parallel or degenerate
-            float inv = 1.0f / det;
-            glm::vec3 s = from - v0;
-            float u = dot(s, p) * inv;
-            constexpr float Eps = 1e-6f;  // no cracks along shared edges
-            if (u < -Eps || u > 1.0f + Eps) return;
-            glm::vec3 q = cross(s, e1);
-            float w = dot(delta, q) * inv;
-            if (w < -Eps || u + w > 1.0f + Eps) return;
-            float t = dot(e2, q) * inv;
-            if (t < 0.0f || t > best) return;
-            best = t;
-            triangle = index;
-            u = std::clamp(u, 0.0f, 1.0f);
-            w = std::clamp(w, 0.0f, 1.0f - u);
-            bary = glm::vec3(1.0f - u - w, u, w);
-            normal = cross(e1, e2);
-        }
-    };
-
     void TestMesh(const btCollisionObject& object, const ScaledMeshShape& shape,
                   Collider& collider) {
         const btTransform& t = object.getWorldTransform();
         glm::vec3 scale = ToGlm(shape.getLocalScaling());
-        TriangleTest test;
-        test.from = ToGlm(t.invXform(ToBt(origin))) / scale;
+        glm::vec3 from = ToGlm(t.invXform(ToBt(origin))) / scale;
         glm::vec3 to = ToGlm(t.invXform(ToBt(origin + dir * length))) / scale;
-        test.delta = to - test.from;
-        test.best = std::min(1.0f, Best() / length);
-        shape.geometry->bvh->performRaycast(&test, ToBt(test.from), ToBt(to));
+        MeshRayHit test = RaycastMesh(*shape.geometry, from, to, std::min(1.0f, Best() / length));
         if (test.triangle < 0) return;
-        float distance = test.best * length;
+        float distance = test.fraction * length;
         if (distance > Best()) return;
         glm::vec3 n = glm::normalize(test.normal / scale);
         Accept(distance, ToGlm(t.getBasis() * ToBt(n)), collider);
@@ -240,27 +235,34 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::vector<Collider*> colliders;
+    std::vector<const btDbvtNode*> rayStack;  // the ray walk's, kept between rays
     // The count of watched transform changes at the last full sync; a collider joining
     // asks for the next one.
     std::uint64_t syncedChanges = 0;
     bool needsFullSync = true;
 
+    // Collider::FieldWrites at the last look at the colliders' fields.
+    std::uint64_t syncedFieldWrites = 0;
+
     // Before a query: every collider's placement checked when some watched transform has
-    // changed since the last full sync, else only the colliders' own fields (a ray in a
-    // fan does not walk every transform chain again).
+    // changed since the last full sync, the colliders' own fields when some collider field
+    // was written since the last look, else nothing (the rays of a fan cost no walk).
     void Refresh() {
         if (needsFullSync || syncedChanges != Transform::WatchedChanges()) {
             SyncAll();
             return;
         }
+        if (syncedFieldWrites == Collider::FieldWrites()) return;
         for (Collider* c : colliders) {
             ColliderBody& b = ColliderAccess::Body(*c);
             if (ColliderAccess::NeedsRebuild(*c) || c->layer != b.builtLayer) Sync(*c);
         }
+        syncedFieldWrites = Collider::FieldWrites();
     }
     void SyncAll() {
         for (Collider* c : colliders) Sync(*c);
         syncedChanges = Transform::WatchedChanges();
+        syncedFieldWrites = Collider::FieldWrites();
         needsFullSync = false;
     }
 
@@ -381,14 +383,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     // A little beyond the limit, so a hit exactly at it is not cut off by the broadphase.
     query.length = reach * (1.0f + 1e-5f) + 1e-4f;
     query.mask = layerMask;
-    glm::vec3 to = origin + query.dir * query.length;
     for (int i = 0; i < 3; ++i) {
         query.m_rayDirectionInverse[i] =
             query.dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / query.dir[i];
         query.m_signs[i] = query.m_rayDirectionInverse[i] < 0.0f;
     }
     query.m_lambda_max = query.length;
-    _impl->broadphase.rayTest(ToBt(origin), ToBt(to), query);
+    query.Walk(_impl->broadphase, _impl->rayStack);
     if (!query.found) return std::nullopt;
     return query.hit;
 }

@@ -55,7 +55,8 @@ struct Penetration {
 // or changed colliders up to date, so a collider moved in Update is where a ray cast in the
 // same frame expects it, with no frame hook to keep in step with. Transform chains are only
 // walked again after some transform of a collider's chain has changed (Transform's watched
-// changes), so the rays of one spray fan check little more than the colliders' fields.
+// changes), and colliders' fields only after one was written (Collider::FieldWrites), so the
+// rays of one spray fan check nothing.
 //
 // The newest living world is the current one. A new world adopts the enabled colliders
 // already present in the current engine's scenes. Tests build their own.
