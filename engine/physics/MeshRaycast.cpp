@@ -12,6 +12,8 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/PhysicsInternal.h"
@@ -29,6 +31,10 @@ constexpr int Width = 4;
 Lanes Splat(float v) {
     return Lanes{v, v, v, v};
 }
+// Bit k set where lane k of the mask is.
+unsigned Bits(LaneMask m) {
+    return unsigned(m[0] & 1) | unsigned(m[1] & 2) | unsigned(m[2] & 4) | unsigned(m[3] & 8);
+}
 
 constexpr float Eps = 1e-6f;  // no cracks along shared edges
 
@@ -38,18 +44,28 @@ struct TriangleTest {
     MeshRayHit hit;
     int order = -1;  // of the triangle in `hit`, in Bullet's node order
 
+    // Hits farther than this from the triangle's box are not on it (see Take).
+    float offBox = 0.0f;
+
     // The rest of the test for a triangle whose u, w (with slack) are in range. The degenerate
-    // check comes last, as only the few triangles that get this far need its lengths; the
+    // check comes late, as only the few triangles that get this far need its lengths; the
     // checks before it have no effect of their own, so their order changes no answer (a zero
-    // or tiny det leaves u, w or t rejected or non-finite, or fails it here). `alsoNeeded` is
+    // or tiny det leaves u, w or t rejected or non-finite, or fails it here). A sliver thin
+    // enough (or a ray grazing its plane) can pass that check with u, w and t so far off that
+    // the point lies well away from the triangle; such a point is no hit. `alsoNeeded` is
     // asked last of all.
     template <class Condition>
-    void Take(glm::vec3 e1, glm::vec3 e2, float det, float u, float w, float t, int index,
-              int nodeOrder, Condition alsoNeeded) {
+    void Take(glm::vec3 v0, glm::vec3 e1, glm::vec3 e2, float det, float u, float w, float t,
+              int index, int nodeOrder, Condition alsoNeeded) {
         if (!(t >= 0.0f) || t > hit.fraction) return;
         if (t == hit.fraction && hit.triangle >= 0 && nodeOrder < order) return;
         float scale = glm::length(e1) * glm::length(e2) * glm::length(delta);
-        if (!(std::abs(det) > 1e-7f * scale) || !alsoNeeded()) return;
+        if (!(std::abs(det) > 1e-7f * scale)) return;
+        const glm::vec3 point = from + t * delta, v1 = v0 + e1, v2 = v0 + e2;
+        const glm::vec3 lo = glm::min(v0, glm::min(v1, v2)) - offBox;
+        const glm::vec3 hi = glm::max(v0, glm::max(v1, v2)) + offBox;
+        if (glm::any(glm::lessThan(point, lo)) || glm::any(glm::greaterThan(point, hi))) return;
+        if (!alsoNeeded()) return;
         hit.fraction = t;
         hit.triangle = index;
         order = nodeOrder;
@@ -71,7 +87,7 @@ struct TriangleTest {
         float w = dot(delta, q) * inv;
         if (w < -Eps || u + w > 1.0f + Eps) return;
         float t = dot(e2, q) * inv;
-        Take(e1, e2, det, u, w, t, index, nodeOrder, [] { return true; });
+        Take(v0, e1, e2, det, u, w, t, index, nodeOrder, [] { return true; });
     }
 };
 
@@ -134,6 +150,7 @@ struct MeshRayTree {
     std::vector<Leaf> leaves;
     int root = ~0;  // a node, or a leaf for a mesh of four triangles or fewer
     glm::vec3 lo{0.0f}, hi{0.0f};  // the whole mesh, grown
+    float pad = 0.0f;
 };
 
 namespace {
@@ -159,12 +176,75 @@ struct TreeBuilder {
         l -= pad;
         h += pad;
     }
-    // Splits [first, first + count) at its middle along the widest spread of centres.
+    static float HalfArea(glm::vec3 l, glm::vec3 h) {
+        glm::vec3 e = glm::max(h - l, glm::vec3(0.0f));
+        return e.x * e.y + e.y * e.z + e.z * e.x;
+    }
+    // Splits [first, first + count) in two where the summed box areas weighted by triangle
+    // counts are least (a ray meets a box about in proportion to its area), trying a few
+    // planes across the spread of centres on each axis; at the middle if none divides them
+    // with at least an eighth on each side.
     int* Split(int* first, int count) const {
         glm::vec3 cl(Infinity), ch(-Infinity);
         for (const int* t = first; t != first + count; ++t) {
             cl = glm::min(cl, centre[std::size_t(*t)]);
             ch = glm::max(ch, centre[std::size_t(*t)]);
+        }
+        constexpr int Bins = 12;
+        float bestCost = Infinity, bestPlane = 0.0f;
+        int bestAxis = -1;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float span = ch[axis] - cl[axis];
+            if (!(span > 0.0f)) continue;
+            glm::vec3 bl[Bins], bh[Bins];
+            int n[Bins] = {};
+            for (int i = 0; i < Bins; ++i) bl[i] = glm::vec3(Infinity), bh[i] = glm::vec3(-Infinity);
+            auto bin = [&](int t) {
+                int i = int(float(Bins) * (centre[std::size_t(t)][axis] - cl[axis]) / span);
+                return std::clamp(i, 0, Bins - 1);
+            };
+            for (const int* t = first; t != first + count; ++t) {
+                int i = bin(*t);
+                ++n[i];
+                bl[i] = glm::min(bl[i], lo[std::size_t(*t)]);
+                bh[i] = glm::max(bh[i], hi[std::size_t(*t)]);
+            }
+            float rightArea[Bins];
+            int rightCount[Bins];
+            glm::vec3 rl(Infinity), rh(-Infinity);
+            int rc = 0;
+            for (int i = Bins - 1; i > 0; --i) {
+                rl = glm::min(rl, bl[i]);
+                rh = glm::max(rh, bh[i]);
+                rc += n[i];
+                rightArea[i] = HalfArea(rl, rh);
+                rightCount[i] = rc;
+            }
+            glm::vec3 ll(Infinity), lh(-Infinity);
+            int lc = 0;
+            for (int i = 1; i < Bins; ++i) {
+                ll = glm::min(ll, bl[i - 1]);
+                lh = glm::max(lh, bh[i - 1]);
+                lc += n[i - 1];
+                if (lc == 0 || rightCount[i] == 0) continue;
+                float cost = HalfArea(ll, lh) * float(lc) + rightArea[i] * float(rightCount[i]);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestAxis = axis;
+                    bestPlane = float(i);
+                }
+            }
+        }
+        if (bestAxis >= 0) {
+            const int axis = bestAxis;
+            const float span = ch[axis] - cl[axis];
+            int* mid = std::stable_partition(first, first + count, [&](int t) {
+                int i = int(float(Bins) * (centre[std::size_t(t)][axis] - cl[axis]) / span);
+                return float(std::clamp(i, 0, Bins - 1)) < bestPlane;
+            });
+            // Lopsided splits would make the tree deep; those go to the middle instead.
+            const auto smaller = std::min(mid - first, first + count - mid);
+            if (smaller > 0 && smaller >= count / 8) return mid;
         }
         glm::vec3 spread = ch - cl;
         int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
@@ -259,6 +339,7 @@ std::unique_ptr<const MeshRayTree> BuildTree(const MeshCollider::Geometry& g,
     b.Bounds(triangles.data(), int(triangles.size()), l, h);
     glm::vec3 extent = h - l;
     b.pad = 1e-4f * std::max({extent.x, extent.y, extent.z, 1e-3f});
+    tree->pad = b.pad;
     b.Bounds(triangles.data(), int(triangles.size()), tree->lo, tree->hi);
     tree->root = b.Build(triangles.data(), int(triangles.size()));
     return tree;
@@ -291,7 +372,15 @@ MeshRayHit RaycastMesh(const MeshCollider::Geometry& g, glm::vec3 from, glm::vec
     test.from = from;
     test.delta = to - from;
     test.hit.fraction = maxFraction;
-    const QuantizedRay exact(*bvh, ToBt(from), ToBt(to));
+    // Half the boxes' pad: a hit that counts is inside every box above its triangle with
+    // room to spare for rounding, so the walk cannot pass it by.
+    test.offBox = 0.5f * tree.pad;
+    // Bullet's view of the segment, set up only when a triangle is about to be taken.
+    std::optional<QuantizedRay> exact;
+    auto bulletMeets = [&](const btQuantizedBvhNode& node) {
+        if (!exact) exact.emplace(*bvh, ToBt(from), ToBt(to));
+        return exact->Meets(node);
+    };
     const Lanes f[3] = {Splat(from.x), Splat(from.y), Splat(from.z)};
     const Lanes d[3] = {Splat(test.delta.x), Splat(test.delta.y), Splat(test.delta.z)};
 
@@ -312,13 +401,15 @@ MeshRayHit RaycastMesh(const MeshCollider::Geometry& g, glm::vec3 from, glm::vec
         const LaneMask in = (u >= Splat(-Eps)) & (u <= Splat(1.0f + Eps)) & (w >= Splat(-Eps)) &
                             (u + w <= Splat(1.0f + Eps)) & (t >= Splat(0.0f)) &
                             (t <= Splat(test.hit.fraction));
-        for (int k = 0; k < Width; ++k) {
-            if (!in[k] || l.order[k] < 0) continue;
+        for (unsigned bits = Bits(in); bits; bits &= bits - 1) {
+            const int k = __builtin_ctz(bits);
+            if (l.order[k] < 0) continue;
+            const glm::vec3 v0(l.v0[0][k], l.v0[1][k], l.v0[2][k]);
             const glm::vec3 e1(l.e1[0][k], l.e1[1][k], l.e1[2][k]);
             const glm::vec3 e2(l.e2[0][k], l.e2[1][k], l.e2[2][k]);
             const btQuantizedBvhNode& node = bullet[l.order[k]];
-            test.Take(e1, e2, det[k], u[k], w[k], t[k], l.triangle[k], l.order[k],
-                      [&] { return exact.Meets(node); });
+            test.Take(v0, e1, e2, det[k], u[k], w[k], t[k], l.triangle[k], l.order[k],
+                      [&] { return bulletMeets(node); });
         }
     };
 
@@ -353,30 +444,32 @@ MeshRayHit RaycastMesh(const MeshCollider::Geometry& g, glm::vec3 from, glm::vec
         leaf(tree.leaves[std::size_t(~tree.root)]);
         return test.hit;
     }
-    // Nodes still to look into, the nearest on top. Each level quarters the triangles, so
-    // the depth stays near log4 of their count.
+    // Nodes and leaves still to look into, the nearest on top. A level leaves at most three
+    // behind and splits keep an eighth of the triangles on each side, so even 2^21 of them
+    // stay well inside the stack; past it the walk gives way to Bullet's.
     struct Pending {
         int node;
         float enter;
     };
-    constexpr int Depth = 96;
+    constexpr int Depth = 256;
     Pending stack[Depth];
     int top = 0;
     stack[top++] = {tree.root, 0.0f};
     while (top > 0) {
         const Pending at = stack[--top];
         if (at.enter > test.hit.fraction) continue;
+        if (at.node < 0) {
+            leaf(tree.leaves[std::size_t(~at.node)]);
+            continue;
+        }
         const MeshRayTree::Node& node = tree.nodes[std::size_t(at.node)];
         Lanes in;
         const LaneMask meets = enter(node.lo, node.hi, in);
         Pending inner[Width];
         int innerCount = 0;
-        for (int k = 0; k < Width; ++k) {
-            if (!meets[k]) continue;
-            if (node.child[k] < 0)
-                leaf(tree.leaves[std::size_t(~node.child[k])]);
-            else
-                inner[innerCount++] = {node.child[k], in[k]};
+        for (unsigned bits = Bits(meets); bits; bits &= bits - 1) {
+            const int k = __builtin_ctz(bits);
+            inner[innerCount++] = {node.child[k], in[k]};
         }
         if (top + innerCount > Depth) return RaycastMeshInNodeOrder(g, from, to, maxFraction);
         for (int i = 1; i < innerCount; ++i)  // farthest first, so the nearest ends on top
@@ -399,6 +492,9 @@ MeshRayHit RaycastMeshInNodeOrder(const MeshCollider::Geometry& g, glm::vec3 fro
     callback.test.from = from;
     callback.test.delta = to - from;
     callback.test.hit.fraction = maxFraction;
+    btOptimizedBvh* bvh = g.bvh->getOptimizedBvh();
+    if (bvh && bvh->isQuantized() && bvh->getQuantizedNodeArray().size() > 0)
+        callback.test.offBox = 0.5f * TreeOf(g, *bvh).pad;
     g.bvh->performRaycast(&callback, ToBt(from), ToBt(to));
     return callback.test.hit;
 }

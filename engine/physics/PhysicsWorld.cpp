@@ -51,6 +51,61 @@ int ValidLayer(const Collider& c) {
     return 0;
 }
 
+// Four floats side by side (GCC and Clang vector extensions; each lane is plain float
+// arithmetic, exactly what the scalar code computes).
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int LaneMask __attribute__((vector_size(16)));
+constexpr int Width = 4;
+Lanes Splat(float v) {
+    return Lanes{v, v, v, v};
+}
+
+// The broadphase's colliders for rays: their boxes (four to a group, a lane each) in the
+// order the broadphase's ray walk meets them. That walk pops the last child pushed first
+// and only enters a node whose box the ray meets; a parent's box holds its children's and
+// the box test passes every box that holds one it passes, so the colliders it meets are
+// those whose own boxes pass, in this order.
+struct RayTargets {
+    struct Group {
+        Lanes lo[3], hi[3];
+    };
+    std::vector<Group> groups;
+    std::vector<const btBroadphaseProxy*> proxies;
+    btVector3 min{0, 0, 0}, max{0, 0, 0};  // the broadphase's bounds
+
+    void Rebuild(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack) {
+        groups.clear();
+        proxies.clear();
+        for (const btDbvt& set : broadphase.m_sets) {
+            if (!set.m_root) continue;
+            stack.assign(1, set.m_root);
+            while (!stack.empty()) {
+                const btDbvtNode* node = stack.back();
+                stack.pop_back();
+                if (node->isinternal()) {
+                    stack.push_back(node->childs[0]);
+                    stack.push_back(node->childs[1]);
+                    continue;
+                }
+                const std::size_t i = proxies.size();
+                if (i % Width == 0) {
+                    groups.emplace_back();
+                    for (int a = 0; a < 3; ++a) {
+                        groups.back().lo[a] = Splat(Infinity);
+                        groups.back().hi[a] = Splat(-Infinity);
+                    }
+                }
+                for (int a = 0; a < 3; ++a) {
+                    groups.back().lo[a][i % Width] = node->volume.Mins()[a];
+                    groups.back().hi[a][i % Width] = node->volume.Maxs()[a];
+                }
+                proxies.push_back(static_cast<const btBroadphaseProxy*>(node->data));
+            }
+        }
+        broadphase.getBroadphaseAabb(min, max);
+    }
+};
+
 // Nearest hit of a ray against the shapes the broadphase hands over. Boxes and meshes are
 // intersected here rather than by Bullet's convex ray cast, whose answers are only
 // approximate on box faces; meshes go through RaycastMesh (MeshRaycast.cpp).
@@ -64,32 +119,37 @@ struct RayQuery final : btBroadphaseRayCallback {
     bool found = false;
     RaycastHit hit;
 
-    // The broadphase's two trees walked as its own ray test walks them (so colliders are met
-    // in the same order, which settles equal distances), with a reused stack instead of one
-    // allocated a call, and subtrees the ray enters only beyond the best hit so far skipped:
-    // nothing in them could be taken.
-    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack) {
-        const btVector3 from = ToBt(origin);
+    // Every collider in the broadphase, in the order its own ray walk meets them (which
+    // settles equal distances), four boxes at a time; those the ray enters only beyond the
+    // best hit so far are skipped, as nothing in them could be taken.
+    void Scan(const RayTargets& targets) {
+        const Lanes f[3] = {Splat(origin.x), Splat(origin.y), Splat(origin.z)};
+        Lanes inverse[3];
+        for (int a = 0; a < 3; ++a) inverse[a] = Splat(m_rayDirectionInverse[a]);
+        const Lanes lambdaMax = Splat(m_lambda_max), zero = Splat(0.0f);
         const float slack = 1e-4f * length;
-        for (const btDbvt& set : broadphase.m_sets) {
-            if (!set.m_root) continue;
-            stack.clear();
-            stack.push_back(set.m_root);
-            while (!stack.empty()) {
-                const btDbvtNode* node = stack.back();
-                stack.pop_back();
-                const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
-                btScalar enter = 1.0f;
-                if (!btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, enter, 0.0f,
-                                m_lambda_max))
-                    continue;
-                if (enter > Best() + slack) continue;
-                if (node->isinternal()) {
-                    stack.push_back(node->childs[0]);
-                    stack.push_back(node->childs[1]);
-                } else {
-                    process(static_cast<const btBroadphaseProxy*>(node->data));
-                }
+        for (std::size_t g = 0; g < targets.groups.size(); ++g) {
+            const RayTargets::Group& group = targets.groups[g];
+            Lanes near[3], far[3];
+            for (int a = 0; a < 3; ++a) {
+                near[a] = ((m_signs[a] ? group.hi[a] : group.lo[a]) - f[a]) * inverse[a];
+                far[a] = ((m_signs[a] ? group.lo[a] : group.hi[a]) - f[a]) * inverse[a];
+            }
+            // btRayAabb2, lane by lane, comparison for comparison.
+            LaneMask meets = (near[0] <= far[1]) & (near[1] <= far[0]);
+            Lanes in = near[1] > near[0] ? near[1] : near[0];
+            Lanes out = far[1] < far[0] ? far[1] : far[0];
+            meets &= (in <= far[2]) & (near[2] <= out);
+            in = near[2] > in ? near[2] : in;
+            out = far[2] < out ? far[2] : out;
+            meets &= (in < lambdaMax) & (out > zero);
+            const unsigned bits = unsigned(meets[0] & 1) | unsigned(meets[1] & 2) |
+                                  unsigned(meets[2] & 4) | unsigned(meets[3] & 8);
+            for (unsigned b = bits; b; b &= b - 1) {
+                const int k = __builtin_ctz(b);
+                const std::size_t i = g * Width + std::size_t(k);
+                if (i >= targets.proxies.size() || in[k] > Best() + slack) continue;
+                process(targets.proxies[i]);
             }
         }
     }
@@ -235,7 +295,18 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::vector<Collider*> colliders;
-    std::vector<const btDbvtNode*> rayStack;  // the ray walk's, kept between rays
+    std::vector<const btDbvtNode*> rayStack;
+    RayTargets rayTargets;
+    // Bumped by every change to the broadphase; the ray targets are rebuilt when it moved.
+    std::uint64_t broadphaseChanges = 1, rayTargetsAt = 0;
+
+    const RayTargets& Targets() {
+        if (rayTargetsAt != broadphaseChanges) {
+            rayTargets.Rebuild(broadphase, rayStack);
+            rayTargetsAt = broadphaseChanges;
+        }
+        return rayTargets;
+    }
     // The count of watched transform changes at the last full sync; a collider joining
     // asks for the next one.
     std::uint64_t syncedChanges = 0;
@@ -268,6 +339,7 @@ struct PhysicsWorld::Impl {
 
     void Detach(ColliderBody& body) {
         if (!body.inWorld) return;
+        ++broadphaseChanges;
         world.removeCollisionObject(&body.object);
         body.inWorld = false;
     }
@@ -278,6 +350,7 @@ struct PhysicsWorld::Impl {
         bool rebuild = ColliderAccess::NeedsRebuild(c);
         bool layerChanged = c.layer != b.builtLayer;
         if (key == b.placementKey && !rebuild && !layerChanged) return;
+        ++broadphaseChanges;
 
         if (key != b.placementKey) {
             const Transform& t = c.GetTransform();
@@ -370,9 +443,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     if (!(len > 0.0f) || !std::isfinite(len)) return std::nullopt;
     _impl->Refresh();
 
-    btVector3 bmin, bmax;
-    _impl->broadphase.getBroadphaseAabb(bmin, bmax);
-    glm::vec3 far = glm::max(glm::abs(ToGlm(bmin) - origin), glm::abs(ToGlm(bmax) - origin));
+    const RayTargets& targets = _impl->Targets();
+    glm::vec3 far = glm::max(glm::abs(ToGlm(targets.min) - origin),
+                             glm::abs(ToGlm(targets.max) - origin));
     float reach = std::min(maxDistance, glm::length(far) + 1.0f);
     if (!std::isfinite(reach)) return std::nullopt;
 
@@ -389,7 +462,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
         query.m_signs[i] = query.m_rayDirectionInverse[i] < 0.0f;
     }
     query.m_lambda_max = query.length;
-    query.Walk(_impl->broadphase, _impl->rayStack);
+    query.Scan(targets);
     if (!query.found) return std::nullopt;
     return query.hit;
 }

@@ -85,6 +85,34 @@ TEST_F(PhysicsTest, RayOnQuadReportsPointNormalAndTextureCoordinate) {
     EXPECT_FALSE(world->Raycast({0, 0, -5}, {1, 0, 0}, 10)) << "parallel to it";
 }
 
+// Triangles without area (a corner repeated, three corners in a line) are never hit, while a
+// thin but proper one is; a ray in a triangle's own plane passes it. The quad's outer edges
+// count as on it.
+TEST_F(PhysicsTest, DegenerateTrianglesAndEdgesOfTheQuad) {
+    MeshData m;
+    m.positions = {{-1, -1, 0}, {-1, -1, 0}, {1, 1, 0},     // a corner repeated
+                   {-1, -1, 1}, {0, 0, 1},   {1, 1, 1},     // in a line
+                   {-1, -1, 2}, {1, 1, 2},   {1, 1.01f, 2}};  // thin
+    m.indices = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    Mesh("Degenerate", m);
+    auto hit = world->Raycast({0, 0, -5}, {0, 0, 1}, 20);
+    EXPECT_FALSE(hit && hit->distance < 6.5f) << "nothing before the thin triangle";
+    auto thin = world->Raycast({0.9f, 0.905f, -5}, {0, 0, 1}, 20);
+    ASSERT_TRUE(thin);
+    EXPECT_NEAR(thin->distance, 7.0f, 1e-4f);
+    EXPECT_EQ(thin->triangleIndex, 2);
+    EXPECT_FALSE(world->Raycast({-3, -3, 1}, {1, 1, 0}, 20)) << "along the line";
+
+    auto* quad = Mesh("Quad", UnitQuad(), {0, 0, 10});
+    for (glm::vec2 edge : {glm::vec2(1, 0), glm::vec2(-1, 0.5f), glm::vec2(0.3f, 1), glm::vec2(0, -1)}) {
+        auto onEdge = world->Raycast({edge.x, edge.y, 9}, {0, 0, 1}, 2);
+        ASSERT_TRUE(onEdge) << edge.x << ", " << edge.y;
+        EXPECT_TRUE(onEdge->collider == quad);
+    }
+    EXPECT_FALSE(world->Raycast({1.001f, 0, 9}, {0, 0, 1}, 2)) << "just outside";
+    EXPECT_FALSE(world->Raycast({-2, 0, 10}, {1, 0, 0}, 5)) << "in the quad's plane";
+}
+
 // Two triangles with texture coordinates in separate islands of the atlas, so the
 // coordinate must come from the triangle the ray actually met.
 TEST_F(PhysicsTest, TextureCoordinateComesFromTheTriangleHitAcrossASeam) {
