@@ -447,35 +447,38 @@ MeshRayHit RaycastMesh(const MeshCollider::Geometry& g, glm::vec3 from, glm::vec
     // Nodes and leaves still to look into, the nearest on top. A level leaves at most three
     // behind and splits keep an eighth of the triangles on each side, so even 2^21 of them
     // stay well inside the stack; past it the walk gives way to Bullet's.
-    struct Pending {
-        int node;
-        float enter;
-    };
+    // Two arrays rather than one of pairs: a pair written a field at a time and read back
+    // whole at once stalls the load.
     constexpr int Depth = 256;
-    Pending stack[Depth];
+    int pendingNode[Depth];
+    float pendingEnter[Depth];
     int top = 0;
-    stack[top++] = {tree.root, 0.0f};
+    pendingNode[top] = tree.root;
+    pendingEnter[top++] = 0.0f;
     while (top > 0) {
-        const Pending at = stack[--top];
-        if (at.enter > test.hit.fraction) continue;
-        if (at.node < 0) {
-            leaf(tree.leaves[std::size_t(~at.node)]);
+        --top;
+        const int at = pendingNode[top];
+        if (pendingEnter[top] > test.hit.fraction) continue;
+        if (at < 0) {
+            leaf(tree.leaves[std::size_t(~at)]);
             continue;
         }
-        const MeshRayTree::Node& node = tree.nodes[std::size_t(at.node)];
+        const MeshRayTree::Node& node = tree.nodes[std::size_t(at)];
         Lanes in;
         const LaneMask meets = enter(node.lo, node.hi, in);
-        Pending inner[Width];
-        int innerCount = 0;
+        if (top + Width > Depth) return RaycastMeshInNodeOrder(g, from, to, maxFraction);
+        const int first = top;
         for (unsigned bits = Bits(meets); bits; bits &= bits - 1) {
             const int k = __builtin_ctz(bits);
-            inner[innerCount++] = {node.child[k], in[k]};
+            // Farthest first, so the nearest ends on top.
+            int j = top++;
+            for (; j > first && pendingEnter[j - 1] < in[k]; --j) {
+                pendingNode[j] = pendingNode[j - 1];
+                pendingEnter[j] = pendingEnter[j - 1];
+            }
+            pendingNode[j] = node.child[k];
+            pendingEnter[j] = in[k];
         }
-        if (top + innerCount > Depth) return RaycastMeshInNodeOrder(g, from, to, maxFraction);
-        for (int i = 1; i < innerCount; ++i)  // farthest first, so the nearest ends on top
-            for (int j = i; j > 0 && inner[j].enter > inner[j - 1].enter; --j)
-                std::swap(inner[j], inner[j - 1]);
-        for (int i = 0; i < innerCount; ++i) stack[top++] = inner[i];
     }
     return test.hit;
 }

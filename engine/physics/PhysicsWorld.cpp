@@ -117,7 +117,8 @@ struct RayQuery final : btBroadphaseRayCallback {
     std::uint32_t mask = AllLayers;
 
     bool found = false;
-    RaycastHit hit;
+    RaycastHit hit;  // its handles are only filled in at the end (they cost a count each)
+    Collider* hitCollider = nullptr;
 
     // Every collider in the broadphase, in the order its own ray walk meets them (which
     // settles equal distances), four boxes at a time; those the ray enters only beyond the
@@ -177,8 +178,7 @@ struct RayQuery final : btBroadphaseRayCallback {
         hit.normal = normal;
         hit.textureCoord = glm::vec2(0.0f);
         hit.triangleIndex = -1;
-        hit.collider = &collider;
-        hit.gameObject = collider.GetGameObject();
+        hitCollider = &collider;
     }
 
     void TestBox(const btCollisionObject& object, const btBoxShape& box, Collider& collider) {
@@ -464,7 +464,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     query.m_lambda_max = query.length;
     query.Scan(targets);
     if (!query.found) return std::nullopt;
-    return query.hit;
+    query.hit.collider = query.hitCollider;
+    query.hit.gameObject = query.hitCollider->GetGameObject();
+    return std::optional<RaycastHit>(std::move(query.hit));
 }
 
 std::optional<SweepHit> PhysicsWorld::CapsuleCast(glm::vec3 center, float radius, float height,
