@@ -360,24 +360,29 @@ bool RunFrame(Run& run, const Options& options, Loop& loop) {
     if (loop.busy && !busy) loop.releaseAt = loop.frames + FramesBeforeRelease;
     loop.busy = busy;
     if (StillStarting(run, loop)) return loop.status == 0;
-    if (!loop.shown) {
+    const bool first = !loop.shown;
+    if (first && run.renderer) {
         // The start-up has settled in this frame: draw it, and every frame from now on.
-        if (run.renderer) {
-            run.renderer->Hold(false);
-            run.renderer->RenderFrame();
-        }
+        run.renderer->Hold(false);
+        run.renderer->RenderFrame();
+    }
+    loop.shown = true;
+    // Said once the frame is on the screen (or in the screenshot), so the figure counts it.
+    auto sayShown = [&] {
+        if (!first) return;
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - loop.started;
         engine::Log::Info("first frame shown after " + std::to_string(took.count()) + " s (frame " +
                           std::to_string(loop.frames) + ")");
-    }
-    loop.shown = true;
+    };
     if (run.renderer && !options.screenshotPath.empty() &&
         engine.GetTime().time + 1e-5 >= options.screenshotAfter) {
         if (!run.renderer->SaveScreenshot(options.screenshotPath)) loop.status = 1;
         loop.shotTaken = true;
+        sayShown();
         return false;
     }
     run.platform->SwapBuffers();
+    sayShown();
     if (loop.frames == loop.releaseAt) engine::memory::ReleaseFreePages();
     return loop.status == 0;
 }

@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -118,16 +119,25 @@ class Measures:
         return None if v is None else v * m.get("scale", 1.0)
 
     def run_command(self, words, env=None):
-        """Runs one measuring command: its peak resident memory, its wall time and the
-        last number it printed (each a reading a measure may take)."""
+        """Runs one measuring command: its peak resident memory, its wall time, the last
+        number it printed and when it said its first frame was shown (each a reading a
+        measure may take)."""
         start = time.monotonic()
-        log = tempfile.TemporaryFile(mode="w+", dir=self.tmp)
         try:
-            p = subprocess.Popen(words, stdout=log, stderr=subprocess.STDOUT, text=True,
-                                 env={**os.environ, **(env or {})})
+            p = subprocess.Popen(words, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                 text=True, errors="replace", env={**os.environ, **(env or {})})
         except OSError as e:
             print(f"bench/run.py: cannot run {words[0]}: {e}", file=sys.stderr)
             return None
+        # Each line with the moment it came, counted from the launch.
+        lines = []
+
+        def read():
+            for line in p.stdout:
+                lines.append((time.monotonic() - start, line))
+
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
         # Resident memory sampled while it runs: the last sample is what it holds at the
         # end of the run (unless the program says, below), the peak comes from the kernel.
         rss = None
@@ -142,12 +152,11 @@ class Measures:
                             rss = int(line.split()[1]) / 1024.0
             except OSError:
                 pass
-            time.sleep(0.02)
-        log.seek(0)
-        out = log.read()
-        log.close()
-        p.returncode = os.waitstatus_to_exitcode(status)
+            time.sleep(0.005)
         wall = time.monotonic() - start
+        reader.join()
+        out = "".join(line for _, line in lines)
+        p.returncode = os.waitstatus_to_exitcode(status)
         if p.returncode != 0:
             print(f"bench/run.py: {' '.join(words)} exited with {p.returncode}:\n{out[-2000:]}",
                   file=sys.stderr)
@@ -158,11 +167,14 @@ class Measures:
         if reported:
             rss = float(reported[-1])
         numbers = re.findall(r"[-+]?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?", out)
+        # The game says so once the first frame is on the screen (presented).
+        shown = [t for t, line in lines if "first frame shown after" in line]
         return {
             "maxrss_mb": usage.ru_maxrss / 1024.0,
             "rss_mb": rss,
             "wall_s": wall,
             "number": float(numbers[-1]) if numbers else None,
+            "first_frame_s": shown[0] if shown else None,
         }
 
 
