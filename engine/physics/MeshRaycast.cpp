@@ -393,14 +393,15 @@ MeshRayHit RaycastMesh(const MeshCollider::Geometry& g, glm::vec3 from, glm::vec
         const Lanes inv = Splat(1.0f) / det;
         const Lanes sx = f[0] - l.v0[0], sy = f[1] - l.v0[1], sz = f[2] - l.v0[2];
         const Lanes u = (sx * px + sy * py + sz * pz) * inv;
+        const LaneMask inU = (u >= Splat(-Eps)) & (u <= Splat(1.0f + Eps));
+        if (!Bits(inU)) return;  // most leaves a ray passes end here
         const Lanes qx = sy * l.e1[2] - l.e1[1] * sz;
         const Lanes qy = sz * l.e1[0] - l.e1[2] * sx;
         const Lanes qz = sx * l.e1[1] - l.e1[0] * sy;
         const Lanes w = (d[0] * qx + d[1] * qy + d[2] * qz) * inv;
         const Lanes t = (l.e2[0] * qx + l.e2[1] * qy + l.e2[2] * qz) * inv;
-        const LaneMask in = (u >= Splat(-Eps)) & (u <= Splat(1.0f + Eps)) & (w >= Splat(-Eps)) &
-                            (u + w <= Splat(1.0f + Eps)) & (t >= Splat(0.0f)) &
-                            (t <= Splat(test.hit.fraction));
+        const LaneMask in = inU & (w >= Splat(-Eps)) & (u + w <= Splat(1.0f + Eps)) &
+                            (t >= Splat(0.0f)) & (t <= Splat(test.hit.fraction));
         for (unsigned bits = Bits(in); bits; bits &= bits - 1) {
             const int k = __builtin_ctz(bits);
             if (l.order[k] < 0) continue;

@@ -70,6 +70,7 @@ struct RayTargets {
         Lanes lo[3], hi[3];
     };
     std::vector<Group> groups;
+    std::vector<Group> supers;  // lane j of supers[s]: the box around groups[4 s + j]
     std::vector<const btBroadphaseProxy*> proxies;
     btVector3 min{0, 0, 0}, max{0, 0, 0};  // the broadphase's bounds
 
@@ -102,6 +103,23 @@ struct RayTargets {
                 proxies.push_back(static_cast<const btBroadphaseProxy*>(node->data));
             }
         }
+        supers.clear();
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (g % Width == 0) {
+                supers.emplace_back();
+                for (int a = 0; a < 3; ++a) {
+                    supers.back().lo[a] = Splat(Infinity);
+                    supers.back().hi[a] = Splat(-Infinity);
+                }
+            }
+            Group& super = supers.back();
+            const std::size_t j = g % Width;
+            for (int a = 0; a < 3; ++a)
+                for (int k = 0; k < Width; ++k) {
+                    super.lo[a][j] = std::min(float(super.lo[a][j]), float(groups[g].lo[a][k]));
+                    super.hi[a][j] = std::max(float(super.hi[a][j]), float(groups[g].hi[a][k]));
+                }
+        }
         broadphase.getBroadphaseAabb(min, max);
     }
 };
@@ -129,28 +147,35 @@ struct RayQuery final : btBroadphaseRayCallback {
         for (int a = 0; a < 3; ++a) inverse[a] = Splat(m_rayDirectionInverse[a]);
         const Lanes lambdaMax = Splat(m_lambda_max), zero = Splat(0.0f);
         const float slack = 1e-4f * length;
-        for (std::size_t g = 0; g < targets.groups.size(); ++g) {
-            const RayTargets::Group& group = targets.groups[g];
+        // btRayAabb2 on four boxes, lane by lane, comparison for comparison; where the ray
+        // enters them goes to `in`.
+        auto meets = [&](const RayTargets::Group& group, Lanes& in) {
             Lanes near[3], far[3];
             for (int a = 0; a < 3; ++a) {
                 near[a] = ((m_signs[a] ? group.hi[a] : group.lo[a]) - f[a]) * inverse[a];
                 far[a] = ((m_signs[a] ? group.lo[a] : group.hi[a]) - f[a]) * inverse[a];
             }
-            // btRayAabb2, lane by lane, comparison for comparison.
-            LaneMask meets = (near[0] <= far[1]) & (near[1] <= far[0]);
-            Lanes in = near[1] > near[0] ? near[1] : near[0];
+            LaneMask ok = (near[0] <= far[1]) & (near[1] <= far[0]);
+            in = near[1] > near[0] ? near[1] : near[0];
             Lanes out = far[1] < far[0] ? far[1] : far[0];
-            meets &= (in <= far[2]) & (near[2] <= out);
+            ok &= (in <= far[2]) & (near[2] <= out);
             in = near[2] > in ? near[2] : in;
             out = far[2] < out ? far[2] : out;
-            meets &= (in < lambdaMax) & (out > zero);
-            const unsigned bits = unsigned(meets[0] & 1) | unsigned(meets[1] & 2) |
-                                  unsigned(meets[2] & 4) | unsigned(meets[3] & 8);
-            for (unsigned b = bits; b; b &= b - 1) {
-                const int k = __builtin_ctz(b);
-                const std::size_t i = g * Width + std::size_t(k);
-                if (i >= targets.proxies.size() || in[k] > Best() + slack) continue;
-                process(targets.proxies[i]);
+            ok &= (in < lambdaMax) & (out > zero);
+            return unsigned(ok[0] & 1) | unsigned(ok[1] & 2) | unsigned(ok[2] & 4) |
+                   unsigned(ok[3] & 8);
+        };
+        // A box holding four groups' boxes passes whenever one of theirs does.
+        for (std::size_t s = 0; s < targets.supers.size(); ++s) {
+            Lanes in;
+            for (unsigned sb = meets(targets.supers[s], in); sb; sb &= sb - 1) {
+                const std::size_t g = s * Width + std::size_t(__builtin_ctz(sb));
+                for (unsigned b = meets(targets.groups[g], in); b; b &= b - 1) {
+                    const int k = __builtin_ctz(b);
+                    const std::size_t i = g * Width + std::size_t(k);
+                    if (i >= targets.proxies.size() || in[k] > Best() + slack) continue;
+                    process(targets.proxies[i]);
+                }
             }
         }
     }
