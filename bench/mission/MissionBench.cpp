@@ -132,7 +132,19 @@ struct Mission {
     int MaskSide() const { return cm->DirtMaskTexture()->Width(); }
 };
 
-void SprayTick(benchmark::State& state, bool window) {
+// Headless with every cache swept between two ticks (64 MB written, twice the last level):
+// what the window's frames do to the tick, without a GL driver in the way.
+void SweepCaches() {
+    static std::vector<unsigned char> junk(std::size_t(64) << 20);
+    for (std::size_t i = 0; i < junk.size(); i += 64) ++junk[i];
+    benchmark::DoNotOptimize(junk.data());
+    benchmark::ClobberMemory();
+}
+
+enum class Where { Headless, Window, HeadlessCold };
+
+void SprayTick(benchmark::State& state, Where where) {
+    const bool window = where == Where::Window;
     const int mission = static_cast<int>(state.range(0));
     if (window && !std::getenv("DISPLAY"))
         return state.SkipWithError("no X display (run under xvfb-run)");
@@ -147,6 +159,7 @@ void SprayTick(benchmark::State& state, bool window) {
         m.Aim(tick++);
         m.cm->RestartTotals();  // never reaches the win
         if (window) glFinish();  // the frames' drawing is not the tick's
+        if (where == Where::HeadlessCold) SweepCaches();
         // Timed by hand, the tick alone: the library's own pause and resume read the
         // process's CPU time, which with the software renderer's threads costs microseconds
         // inside the timing.
@@ -165,10 +178,13 @@ void SprayTick(benchmark::State& state, bool window) {
 }
 
 void BM_SprayTickMission(benchmark::State& state) {
-    SprayTick(state, false);
+    SprayTick(state, Where::Headless);
 }
 void BM_SprayTickMissionWindow(benchmark::State& state) {
-    SprayTick(state, true);
+    SprayTick(state, Where::Window);
+}
+void BM_SprayTickMissionCold(benchmark::State& state) {
+    SprayTick(state, Where::HeadlessCold);
 }
 BENCHMARK(BM_SprayTickMission)
     ->DenseRange(0, 7)
@@ -176,6 +192,11 @@ BENCHMARK(BM_SprayTickMission)
     ->Iterations(3000)
     ->UseManualTime();
 BENCHMARK(BM_SprayTickMissionWindow)
+    ->DenseRange(0, 7)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(400)
+    ->UseManualTime();
+BENCHMARK(BM_SprayTickMissionCold)
     ->DenseRange(0, 7)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(400)
