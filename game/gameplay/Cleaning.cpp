@@ -1,6 +1,7 @@
 #include "game/gameplay/Cleaning.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -104,6 +105,14 @@ inline std::uint32_t Kept(std::uint32_t keep, std::uint32_t dirt) {
     return (t + (t >> 8)) >> 8;
 }
 
+// A stamp's rows lie a mask width apart, too far for the hardware to guess: each row asks
+// for the one this many rows ahead (its first and last cache line; a brush row is short).
+constexpr int AheadRows = 4;
+inline void Prefetch(const std::uint8_t* row, int bytes) {
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + bytes - 1);
+}
+
 // One texel under the brush texel b: keeps keep * dirt, becomes pure green with full alpha.
 // Returns the green bytes it lost.
 inline std::uint32_t StampTexel(std::uint8_t* t, const std::uint8_t* b) {
@@ -135,10 +144,7 @@ std::int64_t StampRows(std::uint8_t* t, std::size_t tStride, const std::uint8_t*
     std::uint8_t* tr = t;
     const std::uint8_t* br = b;
     for (int j = 0; j < rows; ++j, tr += tStride, br += bStride) {
-        if (j + 4 < rows) {
-            __builtin_prefetch(tr + 4 * tStride, 1);
-            __builtin_prefetch(tr + 4 * tStride + 4 * static_cast<std::size_t>(cols) - 1, 1);
-        }
+        if (j + AheadRows < rows) Prefetch(tr + AheadRows * tStride, cols * 4);
         for (int i = 0; i < steps; ++i) {
             auto* tp = reinterpret_cast<__m128i*>(tr + 16 * i);
             const __m128i m = _mm_loadu_si128(tp);
@@ -162,15 +168,35 @@ std::int64_t StampRows(std::uint8_t* t, std::size_t tStride, const std::uint8_t*
     return washed;
 }
 
-// A row whose texels lie in different pieces: each takes its own drop off its piece.
-std::int64_t StampRowByTexel(std::uint8_t* t, const std::uint8_t* b, int n,
+// Where the run of bytes equal to p[i] ends (n at most), sixteen bytes a step where SSE2
+// is there.
+int RunEnd(const std::uint8_t* p, int i, int n) {
+    const std::uint8_t v = p[i];
+    int end = i + 1;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(v));
+    for (; end + 16 <= n; end += 16) {
+        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(got, want)));
+        if (same != 0xFFFFu) return end + std::countr_one(same);
+    }
+#endif
+    while (end < n && p[end] == v) ++end;
+    return end;
+}
+
+// One row over the pieces' texels: each run of texels of one piece is stamped as a row of
+// its own and its drop comes off that piece at once (most rows of a stamp are one run).
+std::int64_t StampRowByPiece(std::uint8_t* t, const std::uint8_t* b, int n,
                              const std::uint8_t* pieceOf, const PieceLedger& pieces) {
     std::int64_t washed = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t drop = StampTexel(t + 4 * i, b + 4 * i);
+    for (int i = 0; i < n;) {
         const std::uint8_t piece = pieceOf[i];
+        const int end = RunEnd(pieceOf, i, n);
+        const std::int64_t drop = StampRows(t + 4 * i, 0, b + 4 * i, 0, end - i, 1);
         if (piece != 0 && piece <= pieces.count) pieces.green[piece - 1u] -= drop;
         washed += drop;
+        i = end;
     }
     return washed;
 }
@@ -204,21 +230,14 @@ std::int64_t Stamp(engine::Texture& mask, const engine::Texture& brush, int px, 
         mask.MarkChanged({ox + i0, oy + j0, cols, rows});
         return StampRows(t, mStride, b, bStride, cols, rows);
     }
-    // Most rows of a stamp lie in one piece: the row's drop comes off it at once.
     std::int64_t washed = 0;
-    for (int j = 0; j < rows; ++j, t += mStride, b += bStride) {
-        const std::uint8_t* rowPieces =
-            pieces.pieceOf + first + static_cast<std::size_t>(j) * static_cast<std::size_t>(mw);
-        unsigned differs = 0;
-        for (int i = 1; i < cols; ++i) differs |= rowPieces[i] ^ rowPieces[0];
-        if (differs != 0) {
-            washed += StampRowByTexel(t, b, cols, rowPieces, pieces);
-            continue;
+    const std::uint8_t* rowPieces = pieces.pieceOf + first;
+    for (int j = 0; j < rows; ++j, t += mStride, b += bStride, rowPieces += mw) {
+        if (j + AheadRows < rows) {
+            Prefetch(t + AheadRows * mStride, cols * 4);
+            Prefetch(rowPieces + static_cast<std::size_t>(AheadRows) * mw, cols);
         }
-        const std::int64_t drop = StampRows(t, mStride, b, bStride, cols, 1);
-        if (rowPieces[0] != 0 && rowPieces[0] <= pieces.count)
-            pieces.green[rowPieces[0] - 1u] -= drop;
-        washed += drop;
+        washed += StampRowByPiece(t, b, cols, rowPieces, pieces);
     }
     mask.MarkChanged({ox + i0, oy + j0, cols, rows});
     return washed;

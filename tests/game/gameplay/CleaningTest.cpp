@@ -306,6 +306,43 @@ TEST(StampTest, EachPieceLosesItsOwnTexelsShare) {
     EXPECT_EQ(green[1], 4 * 6 * 200);
 }
 
+// Piece maps of every shape under wide brushes: runs of one piece from one texel to whole
+// rows, three or more pieces in a row, texels of no piece and of a piece past the list.
+// After every stamp each piece's count is exactly a recount of the mask.
+TEST(StampTest, PieceCountsMatchARecountWhateverTheMap) {
+    std::mt19937 rng(7);
+    constexpr int W = 97, H = 41;
+    for (int maxRun : {1, 3, 17, 40, 200}) {
+        SCOPED_TRACE(testing::Message() << "runs up to " << maxRun);
+        std::vector<std::uint8_t> pieceOf(static_cast<std::size_t>(W) * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W;) {
+                const int run = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxRun));
+                const auto piece = static_cast<std::uint8_t>(rng() % 6);  // 5: not listed
+                for (int k = 0; k < run && x < W; ++k, ++x)
+                    pieceOf[static_cast<std::size_t>(y) * W + x] = piece;
+            }
+        engine::Texture mask(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) mask.SetPixel8(x, y, {1, std::uint8_t(rng()), 2, 3});
+        std::vector<std::int64_t> green = SumGreenByPiece(mask, pieceOf, 4);
+        const PieceLedger ledger{pieceOf.data(), green.data(), green.size()};
+        std::int64_t left = SumGreen(mask);
+        for (int n = 0; n < 40; ++n) {
+            const int bw = 5 + static_cast<int>(rng() % 60), bh = 1 + static_cast<int>(rng() % 9);
+            engine::Texture brush(bw, bh);
+            for (int y = 0; y < brush.Height(); ++y)
+                for (int x = 0; x < brush.Width(); ++x)
+                    brush.SetPixel8(x, y, {0, std::uint8_t(rng()), 0, 255});
+            const int px = static_cast<int>(rng() % (W + 20)) - 10;
+            const int py = static_cast<int>(rng() % (H + 6)) - 3;
+            left -= Stamp(mask, brush, px, py, ledger);
+            ASSERT_EQ(green, SumGreenByPiece(mask, pieceOf, 4)) << "stamp " << n;
+            ASSERT_EQ(left, SumGreen(mask)) << "stamp " << n;
+        }
+    }
+}
+
 TEST(StampTest, NearTheEdgeOnlyTheTexelsOnTheMaskCount) {
     engine::Texture mask(8, 8, {0, 255, 0, 255});
     EXPECT_EQ(Washed(mask, Brush(4, 0), 0, 0), 4 * 255)
