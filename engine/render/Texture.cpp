@@ -5,11 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#ifdef JW_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
@@ -270,6 +278,140 @@ bool DecodeInto(SDL_RWops* rw, const std::string& type, std::vector<std::uint8_t
     return true;
 }
 
+#ifdef JW_HAVE_LIBDEFLATE
+
+// Undoes one row's PNG filter: `src` the filtered bytes, `prev` the row above (unfiltered,
+// zeros for the first), `bpp` bytes a pixel. False for an unknown filter.
+bool Unfilter(std::uint8_t filter, const std::uint8_t* src, const std::uint8_t* prev,
+              std::uint8_t* cur, std::size_t n, std::size_t bpp) {
+    switch (filter) {
+        case 0:
+            std::memcpy(cur, src, n);
+            return true;
+        case 1:
+            for (std::size_t i = 0; i < bpp; ++i) cur[i] = src[i];
+            for (std::size_t i = bpp; i < n; ++i) cur[i] = std::uint8_t(src[i] + cur[i - bpp]);
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) cur[i] = std::uint8_t(src[i] + prev[i]);
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < bpp; ++i) cur[i] = std::uint8_t(src[i] + (prev[i] >> 1));
+            for (std::size_t i = bpp; i < n; ++i)
+                cur[i] = std::uint8_t(src[i] + ((cur[i - bpp] + prev[i]) >> 1));
+            return true;
+        case 4: {
+#if defined(__SSE2__)
+            if (bpp == 4) {
+                // Four channels at once in 16-bit lanes; ties favour left, then up.
+                const __m128i zero = _mm_setzero_si128();
+                auto load = [&](const std::uint8_t* p) {
+                    std::int32_t v;
+                    std::memcpy(&v, p, 4);
+                    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+                };
+                auto abs16 = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+                auto pick = [](__m128i when, __m128i yes, __m128i no) {
+                    return _mm_or_si128(_mm_and_si128(when, yes), _mm_andnot_si128(when, no));
+                };
+                __m128i a = zero, c = zero;
+                for (std::size_t i = 0; i < n; i += 4) {
+                    const __m128i b = load(prev + i), x = load(src + i);
+                    const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a, c)),
+                                  pc = abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+                    const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+                    const __m128i near =
+                        pick(_mm_cmpeq_epi16(least, pa), a, pick(_mm_cmpeq_epi16(least, pb), b, c));
+                    a = _mm_and_si128(_mm_add_epi16(near, x), _mm_set1_epi16(0xFF));
+                    const std::int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+                    std::memcpy(cur + i, &out, 4);
+                    c = b;
+                }
+                return true;
+            }
+#endif
+            for (std::size_t i = 0; i < n; ++i) {
+                const int a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                const int near = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                cur[i] = std::uint8_t(src[i] + near);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// The usual picture, 8-bit RGBA or RGB without interlacing or a transparent colour, decoded
+// here into `out` (bottom row first): libdeflate inflates several times faster than the
+// zlib under SDL_image, which is most of a picture's decoding. False, with nothing decoded,
+// for anything else or anything amiss; SDL_image then decodes it (or says what is wrong).
+// The chunks were checked at load.
+bool DecodePlainPng(std::string_view bytes, int width, int height, std::vector<std::uint8_t>& out) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    auto be32 = [](const unsigned char* p) {
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+               std::uint32_t(p[3]);
+    };
+    std::size_t bpp = 0;
+    std::string joined;  // the image data, when it comes in more than one chunk
+    std::string_view data;
+    int parts = 0;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::size_t length = be32(b + at);
+        const std::string_view type(bytes.data() + at + 4, 4), body(bytes.data() + at + 8, length);
+        if (type == "IHDR") {
+            const unsigned depth = b[at + 16], colour = b[at + 17], interlace = b[at + 20];
+            if (depth != 8 || interlace != 0 || (colour != 6 && colour != 2)) return false;
+            bpp = colour == 6 ? 4 : 3;
+        } else if (type == "tRNS") {
+            return false;
+        } else if (type == "IDAT") {
+            if (parts++ == 1) joined.assign(data);
+            if (parts > 1) joined.append(body);
+            else data = body;
+        } else if (type == "IEND") {
+            break;
+        }
+        at += 12 + length;
+    }
+    if (bpp == 0 || parts == 0) return false;
+    if (parts > 1) data = joined;
+    const std::size_t stride = static_cast<std::size_t>(width) * bpp;
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (stride + 1));
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return false;
+    // Exactly the picture's bytes, or the slower path takes it (too much data is only a
+    // warning there).
+    const auto result =
+        libdeflate_zlib_decompress(inflater, data.data(), data.size(), raw.data(), raw.size(), nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS) return false;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(height));
+    std::vector<std::uint8_t> zeros(stride, 0), lines(bpp == 4 ? 0 : 2 * stride);
+    const std::uint8_t* prev = zeros.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = &raw[static_cast<std::size_t>(y) * (stride + 1)];
+        // File row 0 is the top: it becomes y = h - 1.
+        std::uint8_t* dst = &pixels[static_cast<std::size_t>(height - 1 - y) * row];
+        std::uint8_t* cur = bpp == 4 ? dst : &lines[(y & 1) * stride];
+        if (!Unfilter(src[0], src + 1, prev, cur, stride, bpp)) return false;
+        if (bpp == 3) {
+            for (int x = 0; x < width; ++x) {
+                std::memcpy(dst + x * 4, cur + x * 3, 3);
+                dst[x * 4 + 3] = 255;
+            }
+        }
+        prev = cur;
+    }
+    out = std::move(pixels);
+    return true;
+}
+
+#endif  // JW_HAVE_LIBDEFLATE
+
 }  // namespace
 
 Texture::Texture(int width, int height, std::shared_ptr<const Encoded> encoded)
@@ -314,6 +456,9 @@ bool Texture::DecodeNow() const {
     std::string why;
     int w = 0, h = 0;
     const std::string& bytes = encoded->bytes;
+#ifdef JW_HAVE_LIBDEFLATE
+    if (DecodePlainPng(bytes, _width, _height, _pixels)) return true;
+#endif
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     bool ok = rw && DecodeInto(rw, "PNG", _pixels, w, h, why);
     if (!rw) why = SDL_GetError();

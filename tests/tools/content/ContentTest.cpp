@@ -2,6 +2,7 @@
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,32 @@ TEST(ContentTest, EverySpriteLoadsAndShowsSomething) {
             for (int x = 0; x < tex->Width(); ++x) opaque += tex->GetPixel8(x, y)[3] > 200;
         EXPECT_GT(opaque, tex->Width() * tex->Height() / 20) << "nearly blank";
     }
+}
+
+// The texture loader's own decoder takes the usual pictures; every picture of the content
+// must come out exactly as SDL_image reads it.
+TEST(ContentTest, EveryPictureDecodesAsSdlImageReadsIt) {
+    int pictures = 0;
+    for (const auto& e : fs::recursive_directory_iterator(Assets)) {
+        if (e.path().extension() != ".png") continue;
+        SCOPED_TRACE(e.path().string());
+        ++pictures;
+        SDL_Surface* raw = IMG_Load(e.path().c_str());
+        ASSERT_NE(raw, nullptr);
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(raw);
+        ASSERT_NE(s, nullptr);
+        std::vector<std::uint8_t> want;
+        const auto* px = static_cast<const std::uint8_t*>(s->pixels);
+        for (int y = s->h - 1; y >= 0; --y)
+            want.insert(want.end(), px + y * s->pitch, px + y * s->pitch + s->w * 4);
+        SDL_FreeSurface(s);
+        auto tex = engine::Texture::LoadFile(e.path());
+        ASSERT_TRUE(tex);
+        EXPECT_TRUE(tex->Decode());
+        EXPECT_TRUE(tex->GetPixels() == want) << "differs from SDL_image's reading";
+    }
+    EXPECT_GT(pictures, 50);
 }
 
 TEST(ContentTest, AgeMarksAreStoredInOrderAndDiffer) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -280,6 +283,89 @@ TEST_F(TextureTest, PngHeadersThatWouldStallOrFloodTheDecoderAreRefused) {
 }
 
 
+
+// SDL_image's own reading of a file as RGBA8, bottom row first: what Texture must give.
+std::vector<std::uint8_t> ReadBySdlImage(const std::filesystem::path& file) {
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    if (!raw) return {};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return {};
+    std::vector<std::uint8_t> out;
+    const auto* px = static_cast<const std::uint8_t*>(s->pixels);
+    for (int y = s->h - 1; y >= 0; --y)
+        out.insert(out.end(), px + y * s->pitch, px + y * s->pitch + s->w * 4);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// A PNG written by hand: `channels` 3 or 4 at 8 bits, row y filtered with filters[y % n],
+// the image data stored (not compressed) and split into `parts` chunks.
+std::string HandMadePng(int w, int h, int channels, const std::vector<std::uint8_t>& pixels,
+                        const std::vector<int>& filters, int parts, std::size_t extra = 0) {
+    const std::size_t stride = static_cast<std::size_t>(w) * channels;
+    std::string raw;
+    std::vector<std::uint8_t> zero(stride, 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* cur = &pixels[y * stride];
+        const std::uint8_t* up = y ? &pixels[(y - 1) * stride] : zero.data();
+        const int f = filters[static_cast<std::size_t>(y) % filters.size()];
+        raw += static_cast<char>(f);
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= std::size_t(channels) ? cur[i - channels] : 0, b = up[i],
+                      c = i >= std::size_t(channels) ? up[i - channels] : 0;
+            int pred = 0;
+            if (f == 1) pred = a;
+            if (f == 2) pred = b;
+            if (f == 3) pred = (a + b) / 2;
+            if (f == 4) {
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            raw += static_cast<char>((cur[i] - pred) & 0xFF);
+        }
+    }
+    raw += std::string(extra, '\0');
+    // A zlib stream of stored blocks.
+    std::string z = "\x78\x01";
+    for (std::size_t at = 0; at < raw.size() || at == 0;) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        const bool last = at + n == raw.size();
+        z += static_cast<char>(last ? 1 : 0);
+        z += static_cast<char>(n & 0xFF);
+        z += static_cast<char>(n >> 8);
+        z += static_cast<char>(~n & 0xFF);
+        z += static_cast<char>((~n >> 8) & 0xFF);
+        z.append(raw, at, n);
+        at += n;
+        if (last) break;
+    }
+    std::uint32_t s1 = 1, s2 = 0;
+    for (unsigned char ch : raw) {
+        s1 = (s1 + ch) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    std::string adler(4, '\0');
+    PutBe32(adler, 0, s2 << 16 | s1);
+    z += adler;
+    auto chunk = [](const std::string& type, const std::string& body) {
+        std::string c(4, '\0');
+        PutBe32(c, 0, static_cast<std::uint32_t>(body.size()));
+        c += type + body + std::string(4, '\0');
+        FixCrc(c, 0);
+        return c;
+    };
+    std::string ihdr(13, '\0');
+    PutBe32(ihdr, 0, w);
+    PutBe32(ihdr, 4, h);
+    ihdr[8] = 8;
+    ihdr[9] = channels == 4 ? 6 : 2;
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
+    const std::size_t piece = z.size() / parts + 1;
+    for (std::size_t at = 0; at < z.size(); at += piece) png += chunk("IDAT", z.substr(at, piece));
+    return png + chunk("IEND", "");
+}
+
 // A 5 x 3 picture, every texel different, saved as `name` in `dir`.
 Texture Pattern() {
     Texture t(5, 3);
@@ -456,6 +542,97 @@ TEST_F(TextureTest, ImageDataThatDoesNotDecodeIsNamedAtFirstUseAndLeavesTranspar
     t->Fill({5, 5, 5, 5});
     EXPECT_TRUE(t->Decode());
     Log::RemoveListener(id);
+}
+
+
+TEST_F(TextureTest, EveryRowFilterAndLayoutDecodesAsSdlImageReadsIt) {
+    ::testkit::ScratchDir dir("jw-render");
+    std::mt19937 rng(11);
+    struct Row {
+        const char* name;
+        int w, h, channels;
+        std::vector<int> filters;
+        int parts;
+        std::size_t extra;  // bytes of image data past the picture
+    };
+    const Row rows[] = {
+        {"RGBA, each filter in turn", 37, 11, 4, {0, 1, 2, 3, 4}, 1, 0},
+        {"RGBA, Paeth only", 64, 9, 4, {4}, 1, 0},
+        {"RGBA, one column", 1, 7, 4, {4, 3, 1, 2, 0}, 1, 0},
+        {"RGBA, data in three chunks", 20, 20, 4, {4, 1}, 3, 0},
+        {"RGBA, a long row over several stored blocks", 16000, 2, 4, {4, 3}, 2, 0},
+        {"RGB, each filter in turn", 13, 10, 3, {0, 1, 2, 3, 4}, 1, 0},
+        {"RGB, one column", 1, 5, 3, {4, 3}, 2, 0},
+        {"RGBA, image data past the picture", 9, 4, 4, {4, 1}, 1, 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(row.w) * row.h * row.channels);
+        // Smooth runs and noise, so the filters see both small and large differences.
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i % 7 == 0 ? rng() : (i * 3) / 5);
+        const auto file = dir / "hand.png";
+        WriteBytes(file, HandMadePng(row.w, row.h, row.channels, pixels, row.filters, row.parts,
+                                     row.extra));
+        const auto want = ReadBySdlImage(file);
+        ASSERT_EQ(want.size(), static_cast<std::size_t>(row.w) * row.h * 4);
+        auto t = Texture::LoadFile(file);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->Decode());
+        EXPECT_EQ(t->GetPixels(), want);
+        // And the picture itself: the file's top row is y = h - 1.
+        const int x = row.w - 1, y = 0;
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(row.h - 1 - y) * row.w + x) * row.channels];
+        EXPECT_EQ(t->GetPixel8(x, y),
+                  (Texture::Rgba8{p[0], p[1], p[2], row.channels == 4 ? p[3] : std::uint8_t(255)}));
+    }
+    // A filter type past the four there are: the decoder refuses it, named at first use.
+    std::vector<std::uint8_t> pixels(4 * 3 * 4, 9);
+    std::string bad = HandMadePng(4, 3, 4, pixels, {0}, 1);
+    const std::size_t idat = FindChunk(bad, "IDAT");
+    bad[idat + 8 + 2 + 5 + (4 * 4 + 1)] = 7;  // the second row's filter byte
+    FixCrc(bad, idat);
+    WriteBytes(dir / "bad.png", bad);
+    std::vector<std::string> lines;
+    int id = Log::AddListener([&](LogLevel level, std::string_view t) {
+        if (level == LogLevel::Error) lines.emplace_back(t);
+    });
+    auto t = Texture::LoadFile(dir / "bad.png");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->Decode());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("bad.png"), std::string::npos) << lines[0];
+    Log::RemoveListener(id);
+}
+
+TEST_F(TextureTest, OtherPixelFormatsDecodeAsSdlImageReadsThem) {
+    ::testkit::ScratchDir dir("jw-render");
+    // Grey, grey with alpha, a palette, 16 bits, a transparent colour: written by libpng
+    // through SDL_image from surfaces of those formats.
+    struct Row {
+        const char* name;
+        Uint32 format;
+    };
+    const Row rows[] = {{"a palette", SDL_PIXELFORMAT_INDEX8}, {"RGB", SDL_PIXELFORMAT_RGB24}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 6, 5, 8, row.format);
+        ASSERT_NE(s, nullptr);
+        if (s->format->palette) {
+            SDL_Color colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}};
+            SDL_SetPaletteColors(s->format->palette, colours, 0, 3);
+        }
+        auto* px = static_cast<std::uint8_t*>(s->pixels);
+        for (int i = 0; i < s->pitch * s->h; ++i) px[i] = static_cast<std::uint8_t>(i % 3 * 40 % 256);
+        if (s->format->palette)
+            for (int i = 0; i < s->pitch * s->h; ++i) px[i] = static_cast<std::uint8_t>(i % 3);
+        const auto file = dir / "format.png";
+        ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+        auto t = Texture::LoadFile(file);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetPixels(), ReadBySdlImage(file));
+    }
 }
 
 }  // namespace
