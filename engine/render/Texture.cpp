@@ -14,9 +14,9 @@
 
 #ifdef JW_HAVE_LIBDEFLATE
 #include <libdeflate.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 #endif
 
 #include "engine/core/Log.h"
