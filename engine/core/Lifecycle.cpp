@@ -187,18 +187,24 @@ void Lifecycle::ActivationChanged(GameObject& root, bool nowActive) {
     Touch(&root);
     if (root.GetScene() && root.GetScene()->IsBuilding()) return;  // the load settles it
     PhasesStale();
-    std::vector<Handle<Component>> components;
+    // Pooled objects are switched on and off every few frames: the list reuses the last
+    // call's storage. A call made from a callback below finds it taken and makes its own.
+    std::vector<Handle<Component>> components = std::move(_activationScratch);
+    components.clear();
     Collect(root, components, true);
     if (nowActive && InBatch()) {
         for (auto& h : components)
             if (h) Defer(*h);
-        return;
+    } else {
+        // Routines end with deactivation, whatever the component's state.
+        if (!nowActive)
+            for (auto& h : components)
+                if (h) _scheduler.StopRoutines(h.Get());
+        Settle(components);
     }
-    // Routines end with deactivation, whatever the component's state.
-    if (!nowActive)
-        for (auto& h : components)
-            if (h) _scheduler.StopRoutines(h.Get());
-    Settle(components);
+    components.clear();
+    if (components.capacity() > _activationScratch.capacity())
+        _activationScratch = std::move(components);
 }
 
 void Lifecycle::TransformReplaced(Component& old, Component& fresh) {

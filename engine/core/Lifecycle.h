@@ -137,6 +137,7 @@ class Lifecycle {
                                            PhaseList(UpdatePhase::LateUpdate)};
     std::vector<Handle<Component>> _pendingStart;
     std::vector<Handle<Component>> _pendingSettle;
+    std::vector<Handle<Component>> _activationScratch;  // empty between calls
     int _batchDepth = 0;
 };
 

@@ -21,15 +21,22 @@ int FanStep(float angle, int lineCount) {
     return static_cast<int>(angle / static_cast<float>(lineCount));
 }
 
-std::vector<glm::vec3> FanDirections(glm::vec3 forward, glm::vec3 axis, float angle,
-                                     int lineCount) {
-    std::vector<glm::vec3> out;
-    if (lineCount < 1) return out;
+void FanDirections(glm::vec3 forward, glm::vec3 axis, float angle, int lineCount,
+                   std::vector<glm::vec3>& out) {
+    out.clear();
+    if (lineCount < 1) return;
+    out.reserve(static_cast<std::size_t>(lineCount));
     int step = FanStep(angle, lineCount);
     int first = -(lineCount / 2);
     int last = lineCount - lineCount / 2 - 1;
     for (int k = first; k <= last; ++k)
         out.push_back(engine::AngleAxis(static_cast<float>(k * step), axis) * forward);
+}
+
+std::vector<glm::vec3> FanDirections(glm::vec3 forward, glm::vec3 axis, float angle,
+                                     int lineCount) {
+    std::vector<glm::vec3> out;
+    FanDirections(forward, axis, angle, lineCount, out);
     return out;
 }
 

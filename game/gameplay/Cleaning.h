@@ -16,6 +16,9 @@ namespace game::cleaning {
 // over the ray count, truncated to whole degrees.
 int FanStep(float angle, int lineCount);
 std::vector<glm::vec3> FanDirections(glm::vec3 forward, glm::vec3 axis, float angle, int lineCount);
+// The same into `out` (emptied first), for a caller that keeps the storage between ticks.
+void FanDirections(glm::vec3 forward, glm::vec3 axis, float angle, int lineCount,
+                   std::vector<glm::vec3>& out);
 
 // The texel a texture coordinate falls on (trunc(u * width), trunc(v * height)).
 glm::ivec2 TexelOf(glm::vec2 uv, int width, int height);

@@ -308,8 +308,9 @@ void PlayerController::DrawRay(float angle) {
     glm::vec3 origin = sp->Position();
     // The fan's stamps go up together, one upload of their changed rectangle per tick.
     engine::Texture* stamped = nullptr;
-    for (glm::vec3 d : cleaning::FanDirections(sp->Forward(), axis, angle, _lineCount))
-        if (auto* mask = WashRay(origin, d)) stamped = mask;
+    cleaning::FanDirections(sp->Forward(), axis, angle, _lineCount, _fan);
+    for (std::size_t i = 0; i < _fan.size(); ++i)
+        if (auto* mask = WashRay(origin, _fan[i])) stamped = mask;
     if (stamped) stamped->Upload();
 }
 

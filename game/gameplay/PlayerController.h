@@ -178,6 +178,7 @@ class PlayerController : public engine::Component {
     // Painting.
     engine::Handle<CleanManager> _cm;
     glm::ivec2 lastPaintPixelPosition{0, 0};
+    std::vector<glm::vec3> _fan;  // the tick's ray directions, storage kept between ticks
     bool _isWin = false;
     int _remaining = 100;
     std::vector<engine::Handle<engine::GameObject>> _missions;

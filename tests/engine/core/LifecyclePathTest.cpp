@@ -281,3 +281,59 @@ TEST(LifecycleStateTest, StatesFollowTheTransitions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Turns another object on or off from its own OnEnable.
+class Switcher : public Component {
+  public:
+    Switcher(std::vector<std::string>* journal, GameObject* target, bool on)
+        : _journal(journal), _target(target), _on(on) {}
+
+  protected:
+    void OnEnable() override {
+        _journal->push_back(GetGameObject()->Name() + ".Switch");
+        _target->SetActive(_on);
+    }
+
+  private:
+    std::vector<std::string>* _journal;
+    GameObject* _target;
+    bool _on;
+};
+
+}  // namespace
+
+// An activation made from a callback of another settles on its own, and the outer one goes
+// on with the rest of its list; then the same objects switched again and again (as pooled
+// ones are) keep calling the same callbacks in the same order.
+TEST(LifecycleNestedTest, ActivationInsideAnActivationKeepsBothLists) {
+    World w;
+    GameObject* b = w.Obj("B");
+    w.Add("B");
+    w.Add("B");
+    GameObject* c = w.Obj("C");
+    w.Add("C");
+    GameObject* a = w.Obj("A");
+    a->SetActive(false);
+    b->SetActive(false);
+    w.Add("A");
+    a->AddComponent<Switcher>(&w.journal, b, true);
+    a->AddComponent<Switcher>(&w.journal, c, false);
+    w.Add("A");
+    w.Frame();
+    for (int round = 0; round < 3; ++round) {
+        w.journal.clear();
+        a->SetActive(true);
+        Calls expect = round == 0 ? Calls{"A.Awake", "A.Awake"} : Calls{};
+        for (const char* call : {"A.OnEnable", "A.Switch", "B.OnEnable", "B.OnEnable",
+                                 "A.Switch", "C.OnDisable", "A.OnEnable"})
+            expect.push_back(call);
+        EXPECT_EQ(w.Lifecycle(), expect) << "round " << round;
+        w.Frame();
+        a->SetActive(false);
+        b->SetActive(false);
+        c->SetActive(true);
+        w.Frame();
+    }
+}

@@ -59,6 +59,19 @@ TEST(FanTest, EveryNozzleWidthInBothPlanes) {
     EXPECT_EQ(FanDirections(forward, engine::Up, 30.0f, 1).size(), 1u);
 }
 
+// The tick keeps one buffer: each fan replaces what the last one left, whatever its size.
+TEST(FanTest, AReusedBufferHoldsOnlyTheLatestFan) {
+    const glm::vec3 forward = engine::Forward;
+    std::vector<glm::vec3> fan;
+    for (int lines : {8, 3, 8, 0, 1}) {
+        SCOPED_TRACE(lines);
+        FanDirections(forward, engine::Up, 30.0f, lines, fan);
+        const auto fresh = FanDirections(forward, engine::Up, 30.0f, lines);
+        ASSERT_EQ(fan.size(), fresh.size());
+        for (std::size_t k = 0; k < fan.size(); ++k) EXPECT_EQ(fan[k], fresh[k]);
+    }
+}
+
 struct ProgressCase {
     int rate;
     float cleaned;
