@@ -93,6 +93,7 @@ Texture::Texture(const Texture& other)
       _pixels(other._pixels),
       _encoded(other._encoded),  // an undecoded file stays undecoded in the copy
       _decodeFailed(other._decodeFailed),
+      _source(other._source),
       _dirty{0, 0, other._width, other._height},
       _filter(other._filter),
       _wrap(other._wrap) {}
@@ -103,6 +104,9 @@ Texture& Texture::operator=(const Texture& other) {
     _pixels = other._pixels;
     _encoded = other._encoded;
     _decodeFailed = other._decodeFailed;
+    _source = other._source;
+    _dropAfterUpload = true;
+    _dropped = false;
     _filter = other._filter;
     _wrap = other._wrap;
     _samplerChanged = true;
@@ -433,7 +437,9 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
             return nullptr;
         }
         auto encoded = std::make_shared<Encoded>(Encoded{file, std::move(*bytes)});
-        return std::shared_ptr<Texture>(new Texture(w, h, std::move(encoded)));
+        auto tex = std::shared_ptr<Texture>(new Texture(w, h, encoded));
+        tex->_source = std::move(encoded);
+        return tex;
     }
     // Anything else SDL_image reads is decoded at once.
     std::vector<std::uint8_t> pixels;
@@ -450,9 +456,12 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
     return tex;
 }
 
-bool Texture::DecodeNow() const {
+bool Texture::DecodeNow(bool forUpload) const {
     std::shared_ptr<const Encoded> encoded = std::move(_encoded);
     _encoded.reset();
+    // Read again on the CPU after giving it up: keep it from now on rather than decode per read.
+    if (_dropped && !forUpload) _dropAfterUpload = false;
+    _dropped = false;
     std::string why;
     int w = 0, h = 0;
     const std::string& bytes = encoded->bytes;
@@ -478,9 +487,24 @@ bool Texture::DecodeNow() const {
 }
 
 void Texture::DropEncoded() {
+    _source.reset();
     if (!_encoded) return;
     _encoded.reset();
+    _dropped = false;
     _pixels.assign(static_cast<std::size_t>(_width) * _height * 4, 0);
+}
+
+void Texture::DropPixels() {
+    if (!Droppable()) return;
+    std::vector<std::uint8_t>().swap(_pixels);
+    _encoded = _source;
+    _dropped = true;
+}
+
+void Texture::ReleasePixels() {
+    // With GL, a texture the current context has not got yet keeps them for its first upload.
+    if (gGlAvailable && (_gl == 0 || _glGeneration != gGlGeneration || !_dirty.Empty())) return;
+    DropPixels();
 }
 
 bool Texture::SavePng(const std::filesystem::path& file) const {
@@ -521,6 +545,7 @@ Texture::Rgba8 Texture::GetPixel8(int x, int y) const {
 void Texture::SetPixel8(int x, int y, Rgba8 rgba) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
     Decode();
+    _source.reset();
     std::memcpy(&_pixels[(static_cast<std::size_t>(y) * _width + x) * 4], rgba.data(), 4);
     Touch(x, y);
 }
@@ -551,6 +576,8 @@ bool Texture::SetPixels(const std::vector<std::uint8_t>& rgba) {
         return false;
     }
     _encoded.reset();
+    _source.reset();
+    _dropped = false;
     _decodeFailed = false;
     _pixels = rgba;
     MarkChanged({0, 0, _width, _height});
@@ -614,6 +641,7 @@ void Texture::Fill(Rgba8 rgba) {
 }
 
 void Texture::MarkChanged(TexelRect rect) {
+    _source.reset();  // whatever changed, the file no longer gives these pixels
     int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
     int x1 = std::min(rect.x + rect.w, _width), y1 = std::min(rect.y + rect.h, _height);
     if (x1 <= x0 || y1 <= y0) return;
@@ -643,7 +671,8 @@ void Texture::Upload() {
     _uploadedOnce = true;
     if (!gl) return;
 
-    Decode();  // a loaded picture is decoded when it is first sent
+    // A loaded picture is decoded when it is first sent (or sent again after giving it up).
+    if (_encoded && (full || !send.Empty())) DecodeNow(true);
     UnpackRowsOf(_width);
     if (_gl == 0) {
         glGenTextures(1, &_gl);
@@ -662,6 +691,8 @@ void Texture::Upload() {
         }
     }
     if (_samplerChanged) ApplySampler();
+    // The GPU has every texel of a file nothing wrote: the file's bytes give them again.
+    if (_dropAfterUpload) DropPixels();
 }
 
 void Texture::ApplySampler() {

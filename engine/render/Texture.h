@@ -48,8 +48,18 @@ class Texture {
     // Decodes a lazily loaded file now (nothing to do otherwise). False when the pixels
     // are not the file's because its image data did not decode.
     bool Decode() const { return _encoded ? DecodeNow() : !_decodeFailed; }
-    // True while a loaded file's pixels are still waiting to be decoded.
+    // True while a loaded file's pixels are still waiting to be decoded (again).
     bool DecodePending() const { return _encoded != nullptr; }
+    // A loaded file that nothing has written keeps its bytes and gives up its decoded pixels
+    // once the GPU has them all; they are decoded again, the same, when they are read or sent
+    // later (a new context). Pixels read again after that stay (something reads them).
+    // A texture that is going to be written (the dirt mask) keeps them through uploads:
+    void KeepPixels() { _dropAfterUpload = false; }
+    // The caller has read what it needed: a loaded file nothing has written gives up its
+    // decoded pixels now, or at its first upload when GL waits to get them.
+    void ReleasePixels();
+    // True while the decoded pixels could be given up (loaded, never written, decoded fine).
+    bool Droppable() const { return _source && !_encoded && !_decodeFailed; }
     // Writes the pixels as PNG, top row first; false with a log line on failure.
     bool SavePng(const std::filesystem::path& file) const;
 
@@ -62,7 +72,8 @@ class Texture {
     Rgba8 GetPixel8(int x, int y) const;
     void SetPixel8(int x, int y, Rgba8 rgba);
 
-    // Whole-texture block copies, width * height RGBA8 texels, bottom row first.
+    // Whole-texture block copies, width * height RGBA8 texels, bottom row first. The
+    // reference lasts until the next write, upload or ReleasePixels.
     const std::vector<std::uint8_t>& GetPixels() const {
         Decode();
         return _pixels;
@@ -77,6 +88,7 @@ class Texture {
     void Fill(Rgba8 rgba);
     std::uint8_t* Data() {  // raw access: call MarkChanged after
         Decode();
+        _source.reset();  // written from now on
         return _pixels.data();
     }
     void MarkChanged(TexelRect rect);
@@ -115,8 +127,9 @@ class Texture {
         std::string bytes;
     };
     Texture(int width, int height, std::shared_ptr<const Encoded> encoded);
-    bool DecodeNow() const;
+    bool DecodeNow(bool forUpload = false) const;
     void DropEncoded();  // every texel is about to be overwritten
+    void DropPixels();   // the file's bytes can give them again
     void Touch(int x, int y);
     void ApplySampler();
 
@@ -126,6 +139,11 @@ class Texture {
     mutable std::vector<std::uint8_t> _pixels;
     mutable std::shared_ptr<const Encoded> _encoded;
     mutable bool _decodeFailed = false;
+    // The file's bytes while no texel was written since the load (copies share them).
+    std::shared_ptr<const Encoded> _source;
+    // Whether an upload drops the decoded copy of such a file, and whether it was dropped.
+    mutable bool _dropAfterUpload = true;
+    mutable bool _dropped = false;
     TexelRect _dirty;
     TexelRect _lastUpload;
     bool _uploadedOnce = false;

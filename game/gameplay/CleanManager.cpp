@@ -93,6 +93,8 @@ void CleanManager::Prepare() {
     if (!DirtPartMap && !_partMapPath.empty())
         DirtPartMap = engine::Resources::Load<engine::Texture>(_partMapPath);
     PreparePieces(*DirtMaskTextureBase);
+    // The piece of each texel is read: the map's pixels now only matter to the GPU.
+    if (DirtPartMap) DirtPartMap->ReleasePixels();
     std::shared_ptr<engine::Texture> base = DirtMaskTextureBase;
     if (fromFile) {
         DirtMaskTextureBase.reset();
@@ -106,6 +108,7 @@ void CleanManager::Prepare() {
         _mask->CopyPixelsFrom(*base);
         _mask->SetFilter(base->Filter());
     }
+    _mask->KeepPixels();  // washed texel by texel
     _mask->Upload();
     // A material named on the surface is what the object is drawn with: its renderer takes
     // it, so the mask and the hint level reach the screen.

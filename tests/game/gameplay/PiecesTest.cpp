@@ -87,6 +87,11 @@ TEST_F(PiecesTest, EachPieceStartsWithTheDirtOfItsTexels) {
     EXPECT_FLOAT_EQ(cm->Pieces()[0].total, 16.0f * Size);
     EXPECT_NEAR(cm->Pieces()[1].total, 16.0f * Size * 200.0f / 255.0f, 1e-2);
     EXPECT_FLOAT_EQ(cm->Pieces()[2].total, 0.0f);
+    // The map was read into the pieces: its decoded copy is given up and reads the same again.
+    ASSERT_TRUE(cm->DirtPartMap);
+    EXPECT_TRUE(cm->DirtPartMap->DecodePending());
+    EXPECT_EQ(cm->DirtPartMap->GetPixel8(20, 5), (engine::Texture::Rgba8{2, 0, 0, 255}));
+    EXPECT_FALSE(Mask().DecodePending()) << "the working mask keeps what gets washed";
     // The band outside every piece counts for the whole object only.
     EXPECT_NEAR(cm->DirtAmountTotal(), cm->Pieces()[0].total + cm->Pieces()[1].total + 16.0f * Size,
                 1e-2);

@@ -423,6 +423,76 @@ TEST_F(TextureTest, ALoadedPngIsDecodedByItsFirstUseOnly) {
     }
 }
 
+// A loaded file nobody wrote may give up its decoded pixels (without GL, on ReleasePixels;
+// with GL also after its upload, see WindowTest): every later read decodes the same bytes.
+TEST_F(TextureTest, AReleasedLoadedPngReadsTheSamePixelsAndAWrittenOneKeepsItsOwn) {
+    ::testkit::ScratchDir dir("jw-render");
+    const Texture want = Pattern();
+    ASSERT_TRUE(want.SavePng(dir / "p.png"));
+
+    auto t = Texture::LoadFile(dir / "p.png");
+    ASSERT_TRUE(t);
+    t->ReleasePixels();  // nothing decoded yet: nothing to give up
+    EXPECT_TRUE(t->DecodePending());
+    const std::vector<std::uint8_t> first = t->GetPixels();
+    EXPECT_EQ(first, want.GetPixels());
+    EXPECT_TRUE(t->Droppable());
+    t->Upload();  // without GL an upload keeps them: nothing else has them
+    EXPECT_FALSE(t->DecodePending());
+    t->ReleasePixels();
+    EXPECT_TRUE(t->DecodePending()) << "read, released: the decoded copy is gone";
+    Texture copy(*t);  // a copy of a released texture decodes from the same bytes
+    EXPECT_EQ(t->GetPixels(), first);
+    EXPECT_EQ(t->GetPixel8(4, 2), want.GetPixel8(4, 2));
+    EXPECT_EQ(copy.GetPixels(), first);
+    t->ReleasePixels();  // released again, read again
+    EXPECT_EQ(t->GetPixel8(2, 1), want.GetPixel8(2, 1));
+    EXPECT_EQ(t->GetPixels(), first);
+
+    // Any write makes the pixels the texture's own: they are never given up afterwards.
+    struct Row {
+        const char* write;
+        std::function<void(Texture&)> apply;
+        Texture::Rgba8 at00;  // texel (0, 0) afterwards
+    };
+    const Texture::Rgba8 file00 = want.GetPixel8(0, 0);
+    const Row rows[] = {
+        {"SetPixel8", [](Texture& x) { x.SetPixel8(0, 0, {9, 8, 7, 6}); }, {9, 8, 7, 6}},
+        {"SetPixel", [](Texture& x) { x.SetPixel(0, 0, glm::vec4(1.0f)); }, {255, 255, 255, 255}},
+        {"Data", [](Texture& x) { x.Data()[0] = 5; x.MarkChanged({0, 0, 1, 1}); },
+         {5, file00[1], file00[2], file00[3]}},
+        {"Data read only", [](Texture& x) { EXPECT_EQ(x.Data()[4], 40); }, file00},
+        {"MarkChanged", [](Texture& x) { x.GetPixels(); x.MarkChanged({0, 0, 1, 1}); }, file00},
+        {"Fill", [](Texture& x) { x.Fill({1, 2, 3, 4}); }, {1, 2, 3, 4}},
+        {"SetPixels", [](Texture& x) { x.SetPixels(std::vector<std::uint8_t>(5 * 3 * 4, 6)); },
+         {6, 6, 6, 6}},
+        {"CopyRect into it", [](Texture& x) { x.CopyRect(Texture(1, 1, {7, 7, 7, 7}), {0, 0, 1, 1}, 0, 0); },
+         {7, 7, 7, 7}},
+        {"CopyPixelsFrom", [&](Texture& x) { x.CopyPixelsFrom(want); }, file00},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.write);
+        auto w = Texture::LoadFile(dir / "p.png");
+        ASSERT_TRUE(w);
+        row.apply(*w);
+        EXPECT_FALSE(w->Droppable());
+        w->ReleasePixels();
+        w->Upload();
+        EXPECT_FALSE(w->DecodePending());
+        EXPECT_EQ(w->GetPixel8(0, 0), row.at00);
+        const std::string what = row.write;
+        const Texture::Rgba8 at42 = what == "Fill"        ? Texture::Rgba8{1, 2, 3, 4}
+                                    : what == "SetPixels" ? Texture::Rgba8{6, 6, 6, 6}
+                                                          : want.GetPixel8(4, 2);
+        EXPECT_EQ(w->GetPixel8(4, 2), at42);
+    }
+    // A texture made in memory has no file to decode again.
+    Texture made = Pattern();
+    made.ReleasePixels();
+    EXPECT_FALSE(made.Droppable());
+    EXPECT_EQ(made.GetPixels(), want.GetPixels());
+}
+
 TEST_F(TextureTest, CopiesOfALoadedPngDecodeOnTheirOwnAndTheFileIsReadOnce) {
     ::testkit::ScratchDir dir("jw-render");
     const Texture want = Pattern();
@@ -535,6 +605,9 @@ TEST_F(TextureTest, ImageDataThatDoesNotDecodeIsNamedAtFirstUseAndLeavesTranspar
     EXPECT_FALSE(t->Decode());
     EXPECT_EQ(t->Width(), 5);
     EXPECT_EQ(t->GetPixels(), std::vector<std::uint8_t>(5 * 3 * 4, 0));
+    EXPECT_FALSE(t->Droppable()) << "giving the black up would only fail and say it again";
+    t->ReleasePixels();
+    EXPECT_FALSE(t->DecodePending());
     t->SetPixel8(1, 1, {1, 2, 3, 4});
     t->Upload();
     EXPECT_EQ(lines.size(), 1u) << "said once";

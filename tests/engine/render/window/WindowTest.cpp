@@ -339,5 +339,73 @@ TEST_F(WindowTest, TexturesSurviveARendererRestart) {
     EXPECT_EQ(tex->LastUpload(), (TexelRect{0, 0, 4, 4}));
 }
 
+// A picture loaded from a file that nothing writes gives up its decoded copy once the GPU
+// has it; a new context gets the same texels from the file's bytes, and so does a read.
+TEST_F(WindowTest, ALoadedPictureGivesUpItsPixelsOnceSentAndSendsTheSameAfterARestart) {
+    ::testkit::ScratchDir dir("jw-render-window");
+    Texture pattern(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pattern.SetPixel8(x, y, {static_cast<std::uint8_t>(60 * x), static_cast<std::uint8_t>(60 * y),
+                                     static_cast<std::uint8_t>(200 - 40 * x), 255});
+    ASSERT_TRUE(pattern.SavePng(dir / "p.png"));
+    auto picture = Texture::LoadFile(dir / "p.png");
+    auto written = Texture::LoadFile(dir / "p.png");
+    auto kept = Texture::LoadFile(dir / "p.png");  // as the dirt mask: written later
+    ASSERT_TRUE(picture && written && kept);
+    for (auto* t : {picture.get(), written.get(), kept.get()}) t->SetFilter(TextureFilter::Nearest);
+    written->SetPixel8(0, 0, {255, 255, 255, 255});
+    kept->KeepPixels();
+    auto draw = [&](UiDrawList& ui) {
+        int k = 0;
+        for (const auto& t : {picture, written, kept}) {
+            UiQuad q;
+            q.rect = {static_cast<float>(k++ * W / 3), 0, static_cast<float>(W / 3), H};
+            q.texture = t;
+            ui.Add(q);
+        }
+    };
+    renderer->AddUiSource(draw);
+    renderer->RenderFrame();
+    const std::vector<std::uint8_t> before = renderer->ReadPixels().GetPixels();
+    EXPECT_GT(Pixel(renderer->ReadPixels(), {W / 3 + 5, 5}).r, 250) << "the written texel is drawn";
+    EXPECT_TRUE(picture->DecodePending()) << "on the GPU: the decoded copy is given up";
+    EXPECT_FALSE(written->DecodePending());
+    EXPECT_FALSE(kept->DecodePending());
+
+    // A new renderer (as after a context loss) sends it again, decoded from the same bytes.
+    renderer.reset();
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    renderer->AddUiSource(draw);
+    renderer->RenderFrame();
+    EXPECT_EQ(renderer->ReadPixels().GetPixels(), before);
+    EXPECT_EQ(picture->LastUpload(), (TexelRect{0, 0, 4, 4}));
+    EXPECT_TRUE(picture->DecodePending()) << "sent in full again, given up again";
+
+    // Reads after giving them up are the file's texels; the written and kept ones their own.
+    EXPECT_EQ(picture->GetPixels(), pattern.GetPixels());
+    EXPECT_EQ(kept->GetPixels(), pattern.GetPixels());
+    EXPECT_EQ(written->GetPixel8(0, 0), (Texture::Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(written->GetPixel8(3, 2), pattern.GetPixel8(3, 2));
+    renderer.reset();
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    renderer->AddUiSource(draw);
+    renderer->RenderFrame();
+    EXPECT_EQ(renderer->ReadPixels().GetPixels(), before);
+    EXPECT_FALSE(picture->DecodePending()) << "read on the CPU since: kept from then on";
+
+    // Released by its reader before it was sent: kept for the first upload, then given up.
+    auto map = Texture::LoadFile(dir / "p.png");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->GetPixels(), pattern.GetPixels());
+    map->ReleasePixels();
+    EXPECT_FALSE(map->DecodePending()) << "GL has not got it yet";
+    EXPECT_NE(map->GlHandle(), 0u);
+    EXPECT_TRUE(map->DecodePending());
+    EXPECT_EQ(map->GetPixels(), pattern.GetPixels());
+    map->ReleasePixels();
+    EXPECT_TRUE(map->DecodePending()) << "already on the GPU: given up at once";
+}
+
 }  // namespace
 }  // namespace engine
